@@ -1,0 +1,34 @@
+#pragma once
+// Private storage: one directory, whole-file reads, and a crash-safe whole-file replace (temporary file
+// in the same directory, flushed, renamed over the old one, directory flushed), so a crash at any
+// instant leaves the old file or the new one, never a mix.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+class Storage {
+public:
+    explicit Storage(std::string dir);
+    const std::string& dir() const { return dir_; }
+    std::string path(std::string_view name) const;  // dir + "/" + name
+
+    bool exists(std::string_view name) const;
+    std::optional<std::string> read(std::string_view name) const;
+    // False on failure, with the failing step and errno in `error` and in the log; the old file stays.
+    bool replace(std::string_view name, std::string_view bytes, std::string* error = nullptr,
+                 unsigned mode = 0644);
+    // Renames a file out of the way; returns the new name, or empty on failure.
+    std::string moveAside(std::string_view name, std::string_view suffix);
+    // Creates the directory (and parents) when missing.
+    bool ensureDir(std::string* error = nullptr) const;
+
+private:
+    std::string dir_;
+};
+
+// The default data directory: $XDG_DATA_HOME/idle-game, else ~/.local/share/idle-game.
+std::string defaultDataDir();
+
+}  // namespace plat
