@@ -1,0 +1,29 @@
+#pragma once
+// Settings the game reads: addresses, identifiers, codes and the save key. The host fills them from
+// config/game.toml (built-in defaults equal the shipped file); tests set them directly.
+#include <array>
+#include <string>
+#include <vector>
+
+namespace game {
+
+struct GameConfig {
+    // The save key: 7 UTF-16 units, each below 0x80, so scrambling keeps the text valid UTF-8.
+    std::array<char16_t, 7> saveKey{u'k', u'7', u'Q', u'x', u'2', u'm', u'P'};
+    std::string saveServer = "127.0.0.1:9521";
+    std::string timeUrl = "http://127.0.0.1:8081/time";
+    std::string servicesUrl = "http://127.0.0.1:8081";
+    std::string loginClientId = "idle-game-local";
+    std::string groupPageUrl = "http://127.0.0.1:8081/group";
+    std::string announcement;
+    std::vector<std::string> giftCodes;  // codes 0 to 10
+    std::string diagnosticCode;
+    int connectTimeoutMs = 3000;
+    int readTimeoutMs = 5000;
+    double adSeconds = 3;  // headless stand-in: simulated seconds until an ad reports its reward
+
+    // The settings in force; the host replaces them at start.
+    static GameConfig& current();
+};
+
+}  // namespace game
