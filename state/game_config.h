@@ -1,6 +1,6 @@
 #pragma once
 // Settings the game reads: addresses, identifiers, codes and the save key. The host fills them from
-// config/game.toml (built-in defaults equal the shipped file); tests set them directly.
+// config/game.toml (these defaults equal the shipped file); tests set them directly.
 #include <array>
 #include <string>
 #include <vector>
@@ -15,9 +15,11 @@ struct GameConfig {
     std::string servicesUrl = "http://127.0.0.1:8081";
     std::string loginClientId = "idle-game-local";
     std::string groupPageUrl = "http://127.0.0.1:8081/group";
-    std::string announcement;
-    std::vector<std::string> giftCodes;  // codes 0 to 10
-    std::string diagnosticCode;
+    std::string announcement = "欢迎道友！存档每隔几秒自动保存在本机；启动配套服务后可使用云存档与联网时间。";
+    std::vector<std::string> giftCodes{"JIAQUN2026", "XIANTU01", "XIANTU02", "XIANTU03",
+                                       "XIANTU04",   "XIANTU05", "XIANTU06", "XIANTU07",
+                                       "XIANTU08",   "XIANTU09", "XIANTU10"};  // codes 0 to 10
+    std::string diagnosticCode = "CUNDANGLUJING";
     int connectTimeoutMs = 3000;
     int readTimeoutMs = 5000;
     double adSeconds = 3;  // headless stand-in: simulated seconds until an ad reports its reward
