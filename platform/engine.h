@@ -95,7 +95,7 @@ public:
     void nodeRemoved(Node& n);
     void nodeChanged(Node& n);
     void nodeReordered(Node& n);
-    void componentAdded(Component& c);
+    void adoptComponent(std::unique_ptr<Component> c);
     void scheduleDestroy(Node& n);
 
 private:
@@ -141,7 +141,7 @@ private:
     std::unordered_map<NodeId, Node*> nodes_;
     bool tracking_ = false;
     TreeChanges changes_;
-    std::unordered_set<NodeId> changedSet_;
+    std::unordered_set<NodeId> changedSet_, addedSet_, reorderedSet_;
     std::function<void()> frameEndListener_;
 };
 
