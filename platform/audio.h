@@ -10,16 +10,22 @@ namespace plat {
 struct AudioPlayer {
     bool mute = false;
     float volume = 1.0f;
-    std::string clip;   // resource path of the looping clip, empty for none
+    std::string clip;  // resource path of the looping clip, empty for none
     bool playing = false;
 };
 
 class Audio {
-public:
+  public:
     AudioPlayer& music() { return music_; }
     AudioPlayer& effects() { return effects_; }
-    void setMusicMute(bool m) { music_.mute = m; ++version_; }
-    void setEffectsMute(bool m) { effects_.mute = m; ++version_; }
+    void setMusicMute(bool m) {
+        music_.mute = m;
+        ++version_;
+    }
+    void setEffectsMute(bool m) {
+        effects_.mute = m;
+        ++version_;
+    }
     void setMusicVolume(float v);
     void setEffectsVolume(float v);
     void playMusic(std::string clip);
@@ -29,7 +35,7 @@ public:
     std::vector<std::string> takeOneShots();
     uint64_t version() const { return version_; }
 
-private:
+  private:
     AudioPlayer music_, effects_;
     std::vector<std::string> oneShots_;
     uint64_t version_ = 0;

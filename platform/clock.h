@@ -7,25 +7,25 @@
 namespace plat {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual int64_t nowUnixMillis() const = 0;
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     int64_t nowUnixMillis() const override;
 };
 
 // start + simulated seconds, read from a callback so the loop stays the one owner of time.
 class SimulatedClock final : public Clock {
-public:
+  public:
     SimulatedClock(int64_t startUnixMillis, std::function<double()> simulatedSeconds)
         : start_(startUnixMillis), sim_(std::move(simulatedSeconds)) {}
     int64_t nowUnixMillis() const override;
     void shift(int64_t millis) { start_ += millis; }
 
-private:
+  private:
     int64_t start_;
     std::function<double()> sim_;
 };

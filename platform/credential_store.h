@@ -10,13 +10,13 @@ namespace plat {
 class Storage;
 
 class CredentialStore {
-public:
+  public:
     CredentialStore(Storage& storage, std::string fileName = "credentials.json");
     std::optional<std::string> get(const std::string& account) const;
     bool put(const std::string& account, const std::string& secret);
     bool remove(const std::string& account);
 
-private:
+  private:
     void load();
     bool flush();
     Storage& storage_;

@@ -6,7 +6,7 @@
 namespace plat {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) { reseed(seed); }
     void reseed(uint64_t seed);
     uint64_t next();
@@ -17,7 +17,7 @@ public:
     // [0, 1] in single precision.
     float value();
 
-private:
+  private:
     uint64_t s_[4]{};
 };
 

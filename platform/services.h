@@ -10,14 +10,14 @@
 namespace plat {
 
 struct HttpResponse {
-    bool ok = false;      // a reply arrived (any status)
+    bool ok = false;  // a reply arrived (any status)
     int status = 0;
     std::string body;
-    std::string error;    // why not ok
+    std::string error;  // why not ok
 };
 
 class HttpClient {
-public:
+  public:
     virtual ~HttpClient() = default;
     // One GET with connect and read timeouts; `done` runs on the main thread.
     virtual void get(const std::string& url, int timeoutMs, std::function<void(HttpResponse)> done) = 0;
@@ -31,14 +31,14 @@ struct TcpResult {
     std::string error;
 };
 class TcpClient {
-public:
+  public:
     virtual ~TcpClient() = default;
     virtual TcpResult exchange(const std::string& hostPort, const std::string& request, size_t maxReply,
                                int timeoutMs) = 0;
 };
 
 class Advertising {
-public:
+  public:
     virtual ~Advertising() = default;
     virtual void initialise() = 0;
     // Loads and shows a rewarded video; `rewarded(valid)` runs on the main thread when it ends.
@@ -52,20 +52,23 @@ struct LoginProfile {
     std::string error;
 };
 class LoginService {
-public:
+  public:
     virtual ~LoginService() = default;
     virtual void login(std::function<void(LoginProfile)> done) = 0;
 };
 
+// The code a play-time check reports when the service cannot be reached (neither pass nor refusal).
+constexpr int kPlayTimeUnavailable = -1;
+
 class PlayTimeService {
-public:
+  public:
     virtual ~PlayTimeService() = default;
     // Starts the minors' play-time check for a user; `done(code)` runs on the main thread.
     virtual void check(const std::string& userId, std::function<void(int code)> done) = 0;
 };
 
 class WebPages {
-public:
+  public:
     virtual ~WebPages() = default;
     virtual void open(const std::string& url) = 0;
 };

@@ -9,14 +9,14 @@ namespace plat {
 class Storage;
 
 class SettingsStore {
-public:
+  public:
     SettingsStore(Storage& storage, std::string fileName = "settings.json");
     bool has(const std::string& key) const;
     int get(const std::string& key, int fallback = 0) const;
     void set(const std::string& key, int value);
     void remove(const std::string& key);
 
-private:
+  private:
     void load();
     void flush();
     Storage& storage_;

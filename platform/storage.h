@@ -2,14 +2,19 @@
 // Private storage: one directory, whole-file reads, and a crash-safe whole-file replace (temporary file
 // in the same directory, flushed, renamed over the old one, directory flushed), so a crash at any
 // instant leaves the old file or the new one, never a mix.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace plat {
 
+// The system-call steps of a crash-safe replace, in the order they run.
+enum class IoStep { Open, Write, Sync, Close, Rename, OpenDir, SyncDir };
+const char* ioStepName(IoStep step);
+
 class Storage {
-public:
+  public:
     explicit Storage(std::string dir);
     const std::string& dir() const { return dir_; }
     std::string path(std::string_view name) const;  // dir + "/" + name
@@ -24,8 +29,15 @@ public:
     // Creates the directory (and parents) when missing.
     bool ensureDir(std::string* error = nullptr) const;
 
-private:
+    // Test hook: asked before each step of replace() and moveAside(); a nonzero errno fails that step as
+    // the system call would have.
+    void setFaultHook(std::function<int(IoStep)> hook) { fault_ = std::move(hook); }
+
+  private:
+    int fault(IoStep step) const { return fault_ ? fault_(step) : 0; }
+    bool syncDir(std::string* error) const;
     std::string dir_;
+    std::function<int(IoStep)> fault_;
 };
 
 // The default data directory: $XDG_DATA_HOME/idle-game, else ~/.local/share/idle-game.

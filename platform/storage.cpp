@@ -1,0 +1,258 @@
+#include "platform/storage.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include "platform/log.h"
+
+namespace plat {
+
+namespace {
+
+// A save is tens of kilobytes; anything far larger is not ours and is not read into memory.
+constexpr off_t kMaxReadBytes = off_t(64) << 20;
+
+std::string describe(int err) {
+    return std::error_code(err, std::generic_category()).message();
+}
+
+bool validName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+void setError(std::string* error, std::string msg) {
+    if (error) *error = std::move(msg);
+}
+
+}  // namespace
+
+const char* ioStepName(IoStep step) {
+    switch (step) {
+        case IoStep::Open:
+            return "open";
+        case IoStep::Write:
+            return "write";
+        case IoStep::Sync:
+            return "fsync";
+        case IoStep::Close:
+            return "close";
+        case IoStep::Rename:
+            return "rename";
+        case IoStep::OpenDir:
+            return "open directory";
+        case IoStep::SyncDir:
+            return "fsync directory";
+    }
+    return "?";
+}
+
+Storage::Storage(std::string dir) : dir_(std::move(dir)) {
+    while (dir_.size() > 1 && dir_.back() == '/') dir_.pop_back();
+    if (dir_.empty()) dir_ = ".";
+}
+
+std::string Storage::path(std::string_view name) const {
+    std::string p = dir_;
+    p += '/';
+    p += name;
+    return p;
+}
+
+bool Storage::exists(std::string_view name) const {
+    if (!validName(name)) return false;
+    struct stat st;
+    return ::stat(path(name).c_str(), &st) == 0;
+}
+
+std::optional<std::string> Storage::read(std::string_view name) const {
+    if (!validName(name)) return std::nullopt;
+    const std::string p = path(name);
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) log().warn("storage: cannot open {}: {}", p, describe(errno));
+        return std::nullopt;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxReadBytes) {
+        log().warn("storage: {} is not a readable file of sensible size", p);
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string out;
+    out.reserve(size_t(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            log().warn("storage: reading {} failed: {}", p, describe(errno));
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        if (out.size() + size_t(n) > size_t(kMaxReadBytes)) {
+            log().warn("storage: {} grew beyond the size we read", p);
+            ::close(fd);
+            return std::nullopt;
+        }
+        out.append(buf, size_t(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+bool Storage::syncDir(std::string* error) const {
+    int err = fault(IoStep::OpenDir);
+    int dfd = err ? -1 : ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) {
+        if (!err) err = errno;
+        setError(error, std::string(ioStepName(IoStep::OpenDir)) + " " + dir_ + ": " + describe(err));
+        return false;
+    }
+    err = fault(IoStep::SyncDir);
+    if (!err && ::fsync(dfd) != 0) err = errno;
+    ::close(dfd);
+    if (err) {
+        setError(error, std::string(ioStepName(IoStep::SyncDir)) + " " + dir_ + ": " + describe(err));
+        return false;
+    }
+    return true;
+}
+
+bool Storage::replace(std::string_view name, std::string_view bytes, std::string* error, unsigned mode) {
+    if (!validName(name)) {
+        setError(error, "invalid file name");
+        log().error("storage: refused to write a file named \"{}\"", name);
+        return false;
+    }
+    const std::string target = path(name);
+    const std::string tmp = target + ".tmp";
+    auto failed = [&](IoStep step, int err, bool removeTemp) {
+        if (removeTemp) ::unlink(tmp.c_str());
+        std::string msg = std::string(ioStepName(step)) + " failed: " + describe(err) + " (errno " +
+                          std::to_string(err) + ")";
+        log().error("storage: replacing {} failed at {}: {} (errno {}); the old file is kept", target,
+                    ioStepName(step), describe(err), err);
+        setError(error, std::move(msg));
+        return false;
+    };
+
+    // A temporary file left by an interrupted write is stale; creating ours afresh (O_EXCL) also makes
+    // sure it has exactly the requested mode from the first byte.
+    ::unlink(tmp.c_str());
+    int err = fault(IoStep::Open);
+    int fd =
+        err ? -1 : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_t(mode));
+    if (fd < 0) return failed(IoStep::Open, err ? err : errno, false);
+
+    size_t off = 0;
+    while (off < bytes.size()) {
+        err = fault(IoStep::Write);
+        ssize_t n = err ? -1 : ::write(fd, bytes.data() + off, bytes.size() - off);
+        if (n < 0) {
+            if (!err && errno == EINTR) continue;
+            if (!err) err = errno;
+            ::close(fd);
+            return failed(IoStep::Write, err, true);
+        }
+        off += size_t(n);
+    }
+    err = fault(IoStep::Sync);
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (err) {
+        ::close(fd);
+        return failed(IoStep::Sync, err, true);
+    }
+    err = fault(IoStep::Close);
+    if (::close(fd) != 0 && !err) err = errno;
+    if (err) return failed(IoStep::Close, err, true);
+
+    err = fault(IoStep::Rename);
+    if (!err && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
+    if (err) return failed(IoStep::Rename, err, true);
+
+    // The new file is in place; without the directory flush a power cut may still bring back the old
+    // one, so the caller hears of it.
+    std::string dirError;
+    if (!syncDir(&dirError)) {
+        log().error("storage: {} replaced, but {}", target, dirError);
+        setError(error, dirError);
+        return false;
+    }
+    return true;
+}
+
+std::string Storage::moveAside(std::string_view name, std::string_view suffix) {
+    if (!validName(name) || suffix.find('/') != std::string_view::npos) return {};
+    const std::string from = path(name);
+    std::string base = std::string(name) + std::string(suffix);
+    std::string to = base;
+    for (int i = 1; exists(to) && i < 1000; ++i) to = base + "-" + std::to_string(i);
+    if (exists(to)) {
+        log().error("storage: no free name to move {} aside", from);
+        return {};
+    }
+    int err = fault(IoStep::Rename);
+    if (!err && ::rename(from.c_str(), path(to).c_str()) != 0) err = errno;
+    if (err) {
+        log().error("storage: moving {} aside failed: {} (errno {})", from, describe(err), err);
+        return {};
+    }
+    std::string dirError;
+    if (!syncDir(&dirError)) log().warn("storage: {} moved aside, but {}", from, dirError);
+    log().info("storage: moved {} aside as {}", from, to);
+    return to;
+}
+
+bool Storage::ensureDir(std::string* error) const {
+    std::vector<std::string> missing;
+    std::string p = dir_;
+    struct stat st;
+    while (::stat(p.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            setError(error, p + ": " + describe(errno));
+            return false;
+        }
+        missing.push_back(p);
+        size_t slash = p.find_last_of('/');
+        if (slash == std::string::npos || slash == 0) break;
+        p.resize(slash);
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        // Private storage: directories we create are the owner's alone.
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
+            setError(error, "create " + *it + ": " + describe(errno));
+            return false;
+        }
+    }
+    if (::stat(dir_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        setError(error, dir_ + " is not a directory");
+        return false;
+    }
+    return true;
+}
+
+std::string defaultDataDir() {
+    // Relative values are ignored, as the base-directory convention asks.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/idle-game";
+    const char* home = std::getenv("HOME");
+    std::string h = home && home[0] ? home : "";
+    if (h.empty()) {
+        struct passwd pw, *res = nullptr;
+        char buf[4096];
+        if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &res) == 0 && res && res->pw_dir) h = res->pw_dir;
+    }
+    if (h.empty()) return "idle-game-data";
+    return h + "/.local/share/idle-game";
+}
+
+}  // namespace plat
