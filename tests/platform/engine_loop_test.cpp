@@ -33,8 +33,8 @@ TEST(Loop, StepsFramesAndTicksLineUp) {
 }
 
 TEST(Loop, StepRunsBeforeTheFrameOfTheSameInstant) {
-    TempEngine e;
     std::vector<std::string> log;
+    TempEngine e;
     e->root().addChild("probe").addComponent<Probe>(&log);
     e->loop().advanceTicks(6);  // frame at tick 5, step at tick 6
     e->loop().advanceTicks(24); // ... tick 30 has both a step and a frame
@@ -47,16 +47,17 @@ TEST(Loop, StepRunsBeforeTheFrameOfTheSameInstant) {
 
 TEST(Loop, RepeatingTimersFireOnTheirFrames) {
     TempEngine e;
+    // Started when created, before any pass: due at exactly 0.5 s, 1.0 s, ...
     struct Ticker : plat::Component {
         int fired = 0;
-        void start() override {
+        void awake() override {
             repeat(0.5, 0.5, [this] { ++fired; });
         }
     };
     auto& t = e->root().addChild("t").addComponent<Ticker>();
     e->loop().advanceSteps(24);  // 0.48 s
     EXPECT_EQ(t.fired, 0);
-    e->loop().advanceSteps(1);  // 0.5 s
+    e->loop().advanceSteps(1);  // 0.5 s: the frame of that instant runs the timer
     EXPECT_EQ(t.fired, 1);
     e->loop().advanceSeconds(2.0);
     EXPECT_EQ(t.fired, 5);
@@ -86,7 +87,7 @@ TEST(Loop, SequenceWaitsBetweenSteps) {
     TempEngine e;
     struct Seq : plat::Component {
         std::vector<double> at;
-        void start() override {
+        void awake() override {
             auto now = [this] { at.push_back(engine().loop().seconds()); };
             sequence({{0.5, now}, {1.0, now}, {0.25, now}});
         }
@@ -100,8 +101,8 @@ TEST(Loop, SequenceWaitsBetweenSteps) {
 }
 
 TEST(Engine, DestroyIsDeferredToThePassEndAndStopsEverything) {
-    TempEngine e;
     std::vector<std::string> log;
+    TempEngine e;
     auto& n = e->root().addChild("panel");
     auto& p = n.addChild("inner").addComponent<Probe>(&log);
     int fired = 0;
@@ -121,8 +122,8 @@ TEST(Engine, DestroyIsDeferredToThePassEndAndStopsEverything) {
 }
 
 TEST(Engine, InactiveNodesAndComponentsAddedMidPassWait) {
+    std::vector<std::string> log, log2;  // outlive the engine, whose teardown still reports
     TempEngine e;
-    std::vector<std::string> log;
     auto& n = e->root().addChild("off");
     n.setActive(false);
     n.addComponent<Probe>(&log);
@@ -143,7 +144,6 @@ TEST(Engine, InactiveNodesAndComponentsAddedMidPassWait) {
             log->push_back("spawned");
         }
     };
-    std::vector<std::string> log2;
     e->root().addChild("sp").addComponent<Spawner>(&log2);
     e->loop().advanceSteps(1);
     // The new component is awake at once but neither starts nor steps in the pass that made it.
