@@ -1,0 +1,266 @@
+#include "app/host.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <random>
+
+#include "app/config.h"
+#include "app/driver.h"
+#include "app/record_access.h"
+#include "app/web_view.h"
+#include "platform/datetime.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/storage.h"
+#include "shell/scenes.h"
+
+#ifndef IDLE_SOURCE_DIR
+#define IDLE_SOURCE_DIR "."
+#endif
+
+namespace app {
+namespace {
+
+std::atomic<bool> gStop{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
+
+extern "C" void onStopSignal(int) {
+    gStop.store(true);
+}
+
+void installSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a blocking read or sleep returns so the loop sees the flag
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);  // a closed reply pipe is an error return, not a kill
+}
+
+bool takeValue(const std::vector<std::string>& args, size_t& i, const std::string& flag, std::string& value,
+               std::string& error) {
+    const std::string& a = args[i];
+    if (a.size() > flag.size() && a[flag.size()] == '=') {
+        value = a.substr(flag.size() + 1);
+        return true;
+    }
+    if (i + 1 >= args.size()) {
+        error = flag + " needs a value";
+        return false;
+    }
+    value = args[++i];
+    return true;
+}
+
+bool flagIs(const std::string& arg, const std::string& flag) {
+    return arg == flag ||
+           (arg.size() > flag.size() && arg.compare(0, flag.size(), flag) == 0 && arg[flag.size()] == '=');
+}
+
+// Real time: the loop follows a steady clock, frames at the engine's cap, and sleeps until the next
+// step or frame is due.
+void runRealTime(plat::Engine& engine) {
+    using Clock = std::chrono::steady_clock;
+    plat::Loop& loop = engine.loop();
+    // After a stall (a suspended machine, a debugger) the loop skips ahead instead of replaying every
+    // missed step at once; time away is the game's offline progress, not a burst of steps.
+    constexpr int64_t kMaxCatchUpTicks = plat::Loop::kTicksPerSecond / 4;
+    const Clock::time_point start = Clock::now();
+    int64_t origin = loop.ticks();  // loop tick that corresponds to `start`
+    auto tickAt = [&](Clock::time_point t) {
+        return origin + std::chrono::duration_cast<std::chrono::nanoseconds>(t - start).count() *
+                            plat::Loop::kTicksPerSecond / 1'000'000'000;
+    };
+    while (!engine.quitRequested()) {
+        if (gStop.load()) {
+            plat::log().info("stop signal: saving and quitting");
+            game::saveAndQuit(engine);
+            break;
+        }
+        int64_t behind = tickAt(Clock::now()) - loop.ticks();
+        if (behind > kMaxCatchUpTicks) {
+            origin -= behind - kMaxCatchUpTicks;
+            behind = kMaxCatchUpTicks;
+        }
+        if (behind > 0) loop.advanceTicks(behind);
+        if (engine.quitRequested()) break;
+        const int64_t due = loop.ticks() + loop.ticksToNextEvent();
+        const auto wake =
+            start + std::chrono::nanoseconds((due - origin) * 1'000'000'000 / plat::Loop::kTicksPerSecond);
+        const auto wait = wake - Clock::now();
+        if (wait > std::chrono::nanoseconds(0)) {
+            auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+            timespec ts{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
+            nanosleep(&ts, nullptr);  // a signal cuts it short; the loop then sees the flag
+        }
+    }
+}
+
+}  // namespace
+
+std::string usage() {
+    return "usage: idle-game [--data-dir DIR] [--config FILE] [--set section.key=value]... "
+           "[--listen HOST:PORT]\n"
+           "                 [--headless] [--seed N] [--clock ISO-8601] [--scene NAME]\n"
+           "  --data-dir DIR      private storage (default $XDG_DATA_HOME/idle-game or "
+           "~/.local/share/idle-game)\n"
+           "  --config FILE       settings file (config/game.toml); a missing file means the defaults\n"
+           "  --set k=v           override one setting, e.g. --set online.save_server=127.0.0.1:9600\n"
+           "  --listen HOST:PORT  web view address (default 127.0.0.1:8080; 0.0.0.0 for phones on the "
+           "network)\n"
+           "  --headless          no web view: JSON requests on standard input, replies on standard output\n"
+           "  --seed N            fix the random numbers\n"
+           "  --clock ISO-8601    start the wall clock there (UTC+8 unless an offset is given); it then "
+           "advances\n"
+           "                      only with the simulation\n"
+           "  --scene NAME        start in that scene instead of the launch scene\n";
+}
+
+bool parseArgs(const std::vector<std::string>& args, HostOptions& out, std::string& error) {
+    HostOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (flagIs(a, "--data-dir")) {
+            if (!takeValue(args, i, "--data-dir", v, error)) return false;
+            if (v.empty()) return error = "--data-dir: expected a directory", false;
+            o.dataDir = v;
+        } else if (flagIs(a, "--config")) {
+            if (!takeValue(args, i, "--config", v, error)) return false;
+            if (v.empty()) return error = "--config: expected a file name", false;
+            o.configFile = v;
+        } else if (flagIs(a, "--set")) {
+            if (!takeValue(args, i, "--set", v, error)) return false;
+            o.sets.push_back(v);
+        } else if (flagIs(a, "--listen")) {
+            if (!takeValue(args, i, "--listen", v, error)) return false;
+            if (!parseHostPort(v, 0))
+                return error = "--listen " + v + ": expected HOST:PORT (port 0 to 65535)", false;
+            o.listen = v;
+        } else if (flagIs(a, "--seed")) {
+            if (!takeValue(args, i, "--seed", v, error)) return false;
+            uint64_t seed = 0;
+            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
+            if (v.empty() || ec != std::errc() || end != v.data() + v.size())
+                return error = "--seed " + v + ": expected a whole number from 0 to 18446744073709551615",
+                       false;
+            o.seed = seed;
+        } else if (flagIs(a, "--clock")) {
+            if (!takeValue(args, i, "--clock", v, error)) return false;
+            auto dt = plat::DateTime::parse(v);
+            if (!dt || dt->year() < 1970)
+                return error = "--clock " + v +
+                               ": expected an ISO-8601 date and time such as 2026-12-18T00:30:07",
+                       false;
+            o.clockMillis = dt->toUnixMillis();
+        } else if (flagIs(a, "--scene")) {
+            if (!takeValue(args, i, "--scene", v, error)) return false;
+            o.scene = v;
+        } else {
+            error = "unknown flag '" + a + "'";
+            return false;
+        }
+    }
+    out = std::move(o);
+    return true;
+}
+
+int runGame(int argc, char** argv) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    HostOptions opt;
+    std::string error;
+    if (!parseArgs(args, opt, error)) {
+        std::cerr << "idle-game: " << error << "\n" << usage();
+        return 2;
+    }
+    if (opt.help) {
+        std::cout << usage();
+        return 0;
+    }
+    AppConfig config;
+    if (!loadConfig(opt.configFile, opt.sets, config, error)) {
+        std::cerr << "idle-game: " << error << "\n";
+        return 2;
+    }
+    if (opt.listen) config.webListen = *opt.listen;
+
+    // The driver owns standard output: replies go to a private copy of it, and anything else that
+    // writes to standard output lands on standard error instead.
+    int replyFd = STDOUT_FILENO;
+    if (opt.headless) {
+        replyFd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (replyFd < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+            std::cerr << "idle-game: cannot set up standard output for the driver\n";
+            return 1;
+        }
+    }
+    plat::initLog();
+    installSignals();
+
+    game::GameConfig::current() = config.game;
+    plat::EngineConfig ec;
+    ec.dataDir = opt.dataDir ? *opt.dataDir : plat::defaultDataDir();
+    ec.seed = opt.seed ? *opt.seed : std::random_device{}() * 0x9E3779B97F4A7C15ull ^ uint64_t(time(nullptr));
+    ec.clockStartMillis = opt.clockMillis ? *opt.clockMillis : -1;
+    {
+        plat::Storage probe(ec.dataDir);
+        if (!probe.ensureDir(&error)) {
+            std::cerr << "idle-game: data directory " << ec.dataDir << ": " << error << "\n";
+            return 1;
+        }
+    }
+
+    plat::Engine engine(ec);
+    game::registerScenes(engine);
+    const std::string scene = opt.scene ? *opt.scene : game::kLaunchScene;
+    if (!engine.hasScene(scene)) {
+        std::string known;
+        for (auto& n : game::sceneNames()) known += (known.empty() ? "" : ", ") + n;
+        std::cerr << "idle-game: --scene " << scene << ": unknown scene (known: " << known << ")\n";
+        return 2;
+    }
+    plat::log().info("data directory {}, seed {}, scene {}", ec.dataDir, ec.seed, scene);
+    engine.loadScene(scene);
+
+    if (opt.headless) {
+        if (opt.listen) plat::log().info("--listen has no effect in headless mode");
+        auto quitGame = [&engine] { game::saveAndQuit(engine); };
+        Driver driver(engine, DriverHooks{quitGame, liveRecordJson, setLiveRecordField});
+        int status = runHeadless(driver, STDIN_FILENO, replyFd, gStop, quitGame);
+        close(replyFd);
+        return status;
+    }
+
+    WebViewOptions wv;
+    wv.listen = config.webListen;
+    wv.webRoot = config.webRoot.empty() ? std::string(IDLE_SOURCE_DIR) + "/web" : config.webRoot;
+    wv.assetsRoot = std::string(IDLE_SOURCE_DIR) + "/assets";
+    WebView web(engine, wv);
+    bool webUp = web.start(&error);
+    if (webUp) {
+        engine.setFrameEndListener([&web] { web.pump(); });
+        std::cout << "idle-game: open " << web.address() << " in a browser" << std::endl;
+    } else {
+        std::cout << "idle-game: the web view could not start (" << error
+                  << "); the game runs on without it, Ctrl+C saves and quits" << std::endl;
+    }
+    runRealTime(engine);
+    engine.setFrameEndListener(nullptr);
+    if (webUp) web.stop();
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,40 @@
+#include "shell/scenes.h"
+
+#include "battle/tip_text.h"
+#include "platform/node.h"
+#include "shell/main_screen.h"
+
+namespace game {
+namespace {
+
+// The tip line every screen reports through; above the screens so a tip is never covered.
+void addTipLine(plat::Node& root) {
+    plat::Node& n = root.addChild("文本提示文本");
+    n.setRect({0, 1480, 1080, 110});
+    plat::Text& t = n.addText();
+    t.setFontSize(30);
+    t.setColor({255, 255, 0, 255});
+    n.addComponent<TXTwenben>();
+}
+
+// Start-up order is creation order: the record first, then the tip line, then the screens.
+void buildMainScene(plat::Node& root) {
+    addTipLine(root);
+    zhujiemian::创建(root.addChild("背景"));
+}
+
+}  // namespace
+
+void registerScenes(plat::Engine& engine) {
+    engine.registerScene(kMainScene, buildMainScene);
+}
+
+std::vector<std::string> sceneNames() {
+    return {kMainScene};
+}
+
+void saveAndQuit(plat::Engine& engine) {
+    engine.quit();
+}
+
+}  // namespace game

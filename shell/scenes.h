@@ -1,0 +1,25 @@
+#pragma once
+// The game's scenes by name, and the way out of the game. The main scene "SampleScene" starts its
+// components in a fixed order: the save component first, so every later one finds the record loaded.
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace game {
+
+inline constexpr const char* kMainScene = "SampleScene";
+// The scene a normal start opens. The launch screen (announcement, first-launch login) will take this
+// over; until it exists the game opens straight into the main scene.
+inline constexpr const char* kLaunchScene = kMainScene;
+
+// Registers every scene of the game with the engine.
+void registerScenes(plat::Engine& engine);
+// The names registerScenes provides, for messages.
+std::vector<std::string> sceneNames();
+
+// The game's own quit: saves the live record through the scene's save component, when the scene has
+// one, then asks the engine to quit.
+void saveAndQuit(plat::Engine& engine);
+
+}  // namespace game
