@@ -1,0 +1,592 @@
+#include "state/json_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace game::json {
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void appendUnitEscape(std::string& out, uint32_t unit) {
+    char e[6] = {'\\',           'u', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15], kHex[(unit >> 4) & 15],
+                 kHex[unit & 15]};
+    out.append(e, 6);
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+void appendUtf8(std::string& out, uint32_t cp) {
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
+    if (cp < 0x80) {
+        out.push_back(char(cp));
+    } else if (cp < 0x800) {
+        char b[2] = {char(0xC0 | (cp >> 6)), char(0x80 | (cp & 0x3F))};
+        out.append(b, 2);
+    } else if (cp < 0x10000) {
+        char b[3] = {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F))};
+        out.append(b, 3);
+    } else {
+        char b[4] = {char(0xF0 | (cp >> 18)), char(0x80 | ((cp >> 12) & 0x3F)),
+                     char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F))};
+        out.append(b, 4);
+    }
+}
+
+uint32_t decodeUtf8(std::string_view s, size_t& i) {
+    auto b = [&](size_t k) { return uint32_t(uint8_t(s[k])); };
+    uint32_t c = b(i);
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    int len;
+    uint32_t cp, min;
+    if ((c & 0xE0) == 0xC0) {
+        len = 2, cp = c & 0x1F, min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3, cp = c & 0x0F, min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4, cp = c & 0x07, min = 0x10000;
+    } else {
+        ++i;
+        return 0xFFFD;
+    }
+    if (i + len > s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    for (int k = 1; k < len; ++k) {
+        uint32_t cc = b(i + k);
+        if ((cc & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return 0xFFFD;
+    }
+    i += len;
+    return cp;
+}
+
+void appendGeneral15(std::string& out, double v) {
+    if (std::isnan(v)) {
+        out += "NaN";
+        return;
+    }
+    if (std::isinf(v)) {
+        out += v < 0 ? "-Infinity" : "Infinity";
+        return;
+    }
+    if (v == 0) {
+        out += std::signbit(v) ? "-0" : "0";
+        return;
+    }
+    char buf[40];
+    // Whole numbers below 10^15 have at most 15 digits: their exact digits are the general form.
+    if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+        auto r = std::to_chars(buf, buf + sizeof buf, int64_t(v));
+        out.append(buf, r.ptr);
+        return;
+    }
+    // d.dddddddddddddde±XX: 15 significant digits, correctly rounded from the binary value.
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    const char* p = buf;
+    const char* end = r.ptr;
+    bool neg = *p == '-';
+    if (neg) ++p;
+    char digits[16];
+    int n = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.') digits[n++] = *p;
+    int exp = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exp);
+    while (n > 1 && digits[n - 1] == '0') --n;
+
+    if (neg) out.push_back('-');
+    if (exp >= 15 || exp < -5) {
+        out.push_back(digits[0]);
+        if (n > 1) {
+            out.push_back('.');
+            out.append(digits + 1, n - 1);
+        }
+        out.push_back('E');
+        out.push_back(exp < 0 ? '-' : '+');
+        int a = exp < 0 ? -exp : exp;
+        if (a < 10) out.push_back('0');
+        auto er = std::to_chars(buf, buf + sizeof buf, a);
+        out.append(buf, er.ptr);
+    } else if (exp >= 0) {
+        int whole = exp + 1;
+        for (int k = 0; k < whole; ++k) out.push_back(k < n ? digits[k] : '0');
+        if (n > whole) {
+            out.push_back('.');
+            out.append(digits + whole, n - whole);
+        }
+    } else {
+        out += "0.";
+        out.append(size_t(-exp - 1), '0');
+        out.append(digits, n);
+    }
+}
+
+void appendDouble(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out.push_back('"');
+        appendGeneral15(out, v);
+        out.push_back('"');
+        return;
+    }
+    size_t start = out.size();
+    appendGeneral15(out, v);
+    if (out.find_first_of(".E", start) == std::string::npos) out += ".0";
+}
+
+std::string formatDouble(double v) {
+    std::string s;
+    appendDouble(s, v);
+    return s;
+}
+
+void appendString(std::string& out, std::string_view s) {
+    out.push_back('"');
+    size_t i = 0;
+    while (i < s.size()) {
+        // Runs of plain printable ASCII go in one piece.
+        size_t j = i;
+        while (j < s.size()) {
+            unsigned char c = uint8_t(s[j]);
+            if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') break;
+            ++j;
+        }
+        out.append(s.data() + i, j - i);
+        i = j;
+        if (i == s.size()) break;
+        unsigned char c = uint8_t(s[i]);
+        if (c < 0x80) {
+            ++i;
+            switch (c) {
+                case '"':
+                    out += "\\\"";
+                    break;
+                case '\\':
+                    out += "\\\\";
+                    break;
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                case '\f':
+                    out += "\\f";
+                    break;
+                case '\b':
+                    out += "\\b";
+                    break;
+                default:
+                    appendUnitEscape(out, c);
+                    break;
+            }
+            continue;
+        }
+        uint32_t cp = decodeUtf8(s, i);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            appendUnitEscape(out, 0xD800 | (cp >> 10));
+            appendUnitEscape(out, 0xDC00 | (cp & 0x3FF));
+        } else {
+            appendUnitEscape(out, cp);
+        }
+    }
+    out.push_back('"');
+}
+
+void appendDate(std::string& out, plat::DateTime t) {
+    out.push_back('"');
+    out += t.toInvariant();
+    out.push_back('"');
+}
+
+// ---- reader ----
+
+bool Reader::fail(std::string_view what) {
+    if (error_.empty()) {
+        error_ = "at byte " + std::to_string(p_) + ": ";
+        error_ += what;
+    }
+    return false;
+}
+
+void Reader::addContext(std::string_view field) {
+    if (error_.empty()) return;
+    std::string e(field);
+    // Nested contexts read outermost first: "角色[2]" + "名字" -> "角色[2].名字".
+    if (error_.rfind("at byte ", 0) == 0)
+        e += ": ";
+    else if (error_[0] != '[')
+        e += ".";
+    error_ = e + error_;
+}
+
+void Reader::ws() {
+    while (p_ < s_.size()) {
+        char c = s_[p_];
+        if (c != ' ' && c != '\n' && c != '\r' && c != '\t') break;
+        ++p_;
+    }
+}
+
+bool Reader::justOpened(char open) const {
+    size_t q = p_;
+    while (q > 0) {
+        char c = s_[q - 1];
+        if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return c == open;
+        --q;
+    }
+    return false;
+}
+
+char Reader::peekToken() {
+    ws();
+    return p_ < s_.size() ? s_[p_] : 0;
+}
+
+bool Reader::atEnd() {
+    ws();
+    if (p_ != s_.size()) return fail("unexpected text after the value");
+    return true;
+}
+
+bool Reader::takeNull() {
+    ws();
+    if (s_.substr(p_, 4) == "null") {
+        p_ += 4;
+        return true;
+    }
+    return false;
+}
+
+bool Reader::beginObject() {
+    if (peekToken() != '{') return fail("expected an object");
+    ++p_;
+    return true;
+}
+
+bool Reader::nextKey(std::string_view& key) {
+    if (!ok()) return false;
+    bool first = justOpened('{');
+    char c = peekToken();
+    if (c == '}') {
+        ++p_;
+        return false;
+    }
+    if (!first) {
+        if (c != ',') return fail("expected ',' or '}' in an object");
+        ++p_;
+        c = peekToken();
+    }
+    if (c != '"') return fail("expected a key");
+    if (!readStringView(key)) return false;
+    if (peekToken() != ':') return fail("expected ':' after a key");
+    ++p_;
+    return true;
+}
+
+bool Reader::beginArray() {
+    if (peekToken() != '[') return fail("expected an array");
+    ++p_;
+    return true;
+}
+
+bool Reader::nextElement() {
+    if (!ok()) return false;
+    bool first = justOpened('[');
+    char c = peekToken();
+    if (c == ']') {
+        ++p_;
+        return false;
+    }
+    if (!first) {
+        if (c != ',') return fail("expected ',' or ']' in an array");
+        ++p_;
+        if (peekToken() == ']') return fail("expected a value after ','");
+    }
+    return true;
+}
+
+bool Reader::readStringView(std::string_view& out) {
+    if (peekToken() != '"') return fail("expected a string");
+    size_t start = ++p_;
+    // Escape-free strings (all of a save after un-escaping, but for control characters) are views.
+    while (p_ < s_.size() && s_[p_] != '"' && s_[p_] != '\\') ++p_;
+    if (p_ >= s_.size()) return fail("unterminated string");
+    if (s_[p_] == '"') {
+        out = s_.substr(start, p_ - start);
+        ++p_;
+        return true;
+    }
+    scratch_.assign(s_.data() + start, p_ - start);
+    while (true) {
+        if (p_ >= s_.size()) return fail("unterminated string");
+        char c = s_[p_];
+        if (c == '"') {
+            ++p_;
+            break;
+        }
+        if (c != '\\') {
+            // Raw control characters are not standard JSON, but older saves carry them: take them as they
+            // are.
+            scratch_.push_back(c);
+            ++p_;
+            continue;
+        }
+        if (p_ + 1 >= s_.size()) return fail("unterminated string");
+        char e = s_[p_ + 1];
+        p_ += 2;
+        switch (e) {
+            case '"':
+                scratch_.push_back('"');
+                break;
+            case '\\':
+                scratch_.push_back('\\');
+                break;
+            case '/':
+                scratch_.push_back('/');
+                break;
+            case 'b':
+                scratch_.push_back('\b');
+                break;
+            case 'f':
+                scratch_.push_back('\f');
+                break;
+            case 'n':
+                scratch_.push_back('\n');
+                break;
+            case 'r':
+                scratch_.push_back('\r');
+                break;
+            case 't':
+                scratch_.push_back('\t');
+                break;
+            case 'u': {
+                auto unit = [&](uint32_t& u) {
+                    if (p_ + 4 > s_.size()) return false;
+                    u = 0;
+                    for (int k = 0; k < 4; ++k) {
+                        int h = hexValue(s_[p_ + k]);
+                        if (h < 0) return false;
+                        u = u << 4 | uint32_t(h);
+                    }
+                    p_ += 4;
+                    return true;
+                };
+                uint32_t u;
+                if (!unit(u)) return fail("bad \\u escape");
+                if (u >= 0xD800 && u <= 0xDBFF && s_.substr(p_, 2) == "\\u") {
+                    size_t back = p_;
+                    p_ += 2;
+                    uint32_t lo;
+                    if (unit(lo) && lo >= 0xDC00 && lo <= 0xDFFF) {
+                        appendUtf8(scratch_, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                        break;
+                    }
+                    p_ = back;
+                }
+                appendUtf8(scratch_, u);  // a lone surrogate has no UTF-8 form: U+FFFD
+                break;
+            }
+            default:
+                return fail("bad escape in a string");
+        }
+    }
+    out = scratch_;
+    return true;
+}
+
+bool Reader::readString(std::string& out) {
+    std::string_view v;
+    if (!readStringView(v)) return false;
+    out.assign(v);
+    return true;
+}
+
+bool Reader::numberToken(std::string_view& token, bool& integral) {
+    ws();
+    size_t start = p_;
+    integral = true;
+    if (p_ < s_.size() && s_[p_] == '-') ++p_;
+    if (p_ >= s_.size() || !isDigit(s_[p_])) {
+        p_ = start;
+        return fail("expected a number");
+    }
+    if (s_[p_] == '0') {
+        ++p_;
+    } else {
+        while (p_ < s_.size() && isDigit(s_[p_])) ++p_;
+    }
+    if (p_ < s_.size() && s_[p_] == '.') {
+        integral = false;
+        ++p_;
+        if (p_ >= s_.size() || !isDigit(s_[p_])) return fail("bad number");
+        while (p_ < s_.size() && isDigit(s_[p_])) ++p_;
+    }
+    if (p_ < s_.size() && (s_[p_] == 'e' || s_[p_] == 'E')) {
+        integral = false;
+        ++p_;
+        if (p_ < s_.size() && (s_[p_] == '+' || s_[p_] == '-')) ++p_;
+        if (p_ >= s_.size() || !isDigit(s_[p_])) return fail("bad number");
+        while (p_ < s_.size() && isDigit(s_[p_])) ++p_;
+    }
+    token = s_.substr(start, p_ - start);
+    return true;
+}
+
+bool Reader::readInt(int& out) {
+    char c = peekToken();
+    if (c != '-' && !isDigit(c)) return fail("expected an integer");
+    std::string_view t;
+    bool integral;
+    if (!numberToken(t, integral)) return false;
+    if (!integral) return fail("expected an integer, found " + std::string(t));
+    int64_t v = 0;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec != std::errc() || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        return fail("integer out of range: " + std::string(t));
+    out = int(v);
+    return true;
+}
+
+bool Reader::readDouble(double& out) {
+    char c = peekToken();
+    if (c == '"') {
+        // The writer's form of non-finite values.
+        std::string_view v;
+        size_t at = p_;
+        if (!readStringView(v)) return false;
+        if (v == "NaN")
+            out = std::numeric_limits<double>::quiet_NaN();
+        else if (v == "Infinity")
+            out = std::numeric_limits<double>::infinity();
+        else if (v == "-Infinity")
+            out = -std::numeric_limits<double>::infinity();
+        else {
+            p_ = at;
+            return fail("expected a number");
+        }
+        return true;
+    }
+    if (c != '-' && !isDigit(c)) return fail("expected a number");
+    std::string_view t;
+    bool integral;
+    if (!numberToken(t, integral)) return false;
+    double v = 0;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Beyond the double range: infinity when the magnitude is huge, zero when it is tiny.
+        bool neg = t[0] == '-';
+        size_t i = neg ? 1 : 0;
+        while (i < t.size() && (t[i] == '0' || t[i] == '.')) ++i;
+        size_t e = t.find_first_of("eE");
+        bool big = e == std::string_view::npos || (e + 1 < t.size() && t[e + 1] != '-');
+        if (i >= t.size() || t[i] == 'e' || t[i] == 'E') big = false;  // all zeros
+        v = big ? std::numeric_limits<double>::infinity() : 0.0;
+        if (neg) v = -v;
+    } else if (r.ec != std::errc() || r.ptr != t.data() + t.size()) {
+        return fail("bad number " + std::string(t));
+    }
+    out = v;
+    return true;
+}
+
+bool Reader::readBool(bool& out) {
+    ws();
+    if (s_.substr(p_, 4) == "true") {
+        p_ += 4;
+        out = true;
+        return true;
+    }
+    if (s_.substr(p_, 5) == "false") {
+        p_ += 5;
+        out = false;
+        return true;
+    }
+    return fail("expected true or false");
+}
+
+bool Reader::readDate(plat::DateTime& out) {
+    if (peekToken() != '"') return fail("expected a date-time string");
+    size_t at = p_;
+    std::string_view v;
+    if (!readStringView(v)) return false;
+    auto t = plat::DateTime::parse(v);
+    if (!t) {
+        p_ = at;
+        return fail("bad date-time \"" + std::string(v) + "\"");
+    }
+    out = *t;
+    return true;
+}
+
+bool Reader::skipValue() {
+    return skipValue(0);
+}
+
+bool Reader::skipValue(int depth) {
+    if (depth > 64) return fail("nested too deeply");
+    char c = peekToken();
+    switch (c) {
+        case '{': {
+            ++p_;
+            std::string_view k;
+            while (nextKey(k))
+                if (!skipValue(depth + 1)) return false;
+            return ok();
+        }
+        case '[': {
+            ++p_;
+            while (nextElement())
+                if (!skipValue(depth + 1)) return false;
+            return ok();
+        }
+        case '"': {
+            std::string_view v;
+            return readStringView(v);
+        }
+        case 't':
+        case 'f': {
+            bool b;
+            return readBool(b);
+        }
+        case 'n':
+            if (takeNull()) return true;
+            return fail("bad literal");
+        default: {
+            std::string_view t;
+            bool integral;
+            return numberToken(t, integral);
+        }
+    }
+}
+
+}  // namespace game::json

@@ -1,0 +1,77 @@
+#pragma once
+// The JSON text of the save file: a writer that follows the save writer's rules exactly and a strict,
+// allocation-light reader. Neither knows the record; record_json.cpp drives them from the field tables.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/datetime.h"
+
+namespace game::json {
+
+// The general form with at most 15 significant digits: trailing zeros dropped, scientific (1E+20,
+// 1.5E-06) when the decimal exponent is 15 or more or below -5.
+void appendGeneral15(std::string& out, double v);
+// A double as the save writes it: the general form, with ".0" appended when it has neither "." nor "E".
+// Non-finite values have no JSON number, so they are written as the strings "NaN", "Infinity" and
+// "-Infinity", which the reader takes back.
+void appendDouble(std::string& out, double v);
+std::string formatDouble(double v);
+// A string between double quotes: quote and backslash escaped, the five short control escapes, 0x20 to
+// 0x7E as themselves, every other UTF-16 unit as \uXXXX. Invalid UTF-8 is written as U+FFFD.
+void appendString(std::string& out, std::string_view utf8);
+// MM/dd/yyyy HH:mm:ss between double quotes.
+void appendDate(std::string& out, plat::DateTime t);
+
+// Appends the UTF-8 form of a code point (a surrogate or a value above U+10FFFF becomes U+FFFD).
+void appendUtf8(std::string& out, uint32_t cp);
+// Decodes the code point at s[i] and moves i past it; a malformed sequence (overlong, surrogate, cut
+// off, stray continuation byte) yields U+FFFD and consumes one byte.
+uint32_t decodeUtf8(std::string_view s, size_t& i);
+
+class Reader {
+  public:
+    explicit Reader(std::string_view text) : s_(text) {}
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    // Records the first failure with its byte offset; always returns false.
+    bool fail(std::string_view what);
+    // Prefixes the pending error with the field it happened in ("角色[2].名字: ...").
+    void addContext(std::string_view field);
+
+    // After the last value only white space may follow.
+    bool atEnd();
+    // Consumes `null` when it stands next; false (nothing consumed) otherwise.
+    bool takeNull();
+    char peekToken();  // next non-space character, 0 at the end
+
+    bool beginObject();
+    // Reads the next key of an object; false at its end (or on an error: check ok()). The view stays
+    // valid until the next call.
+    bool nextKey(std::string_view& key);
+    bool beginArray();
+    // True when another element follows; false at the array's end (or on an error).
+    bool nextElement();
+
+    bool readString(std::string& out);
+    bool readInt(int& out);
+    bool readDouble(double& out);
+    bool readBool(bool& out);
+    bool readDate(plat::DateTime& out);
+    bool skipValue();
+
+  private:
+    void ws();
+    bool justOpened(char open) const;            // the last token was `open`: the container's first item
+    bool readStringView(std::string_view& out);  // raw when escape-free, else decoded into scratch_
+    bool numberToken(std::string_view& token, bool& integral);
+    bool skipValue(int depth);
+
+    std::string_view s_;
+    size_t p_ = 0;
+    std::string scratch_;
+    std::string error_;
+};
+
+}  // namespace game::json

@@ -1,0 +1,195 @@
+#include "state/savs.h"
+
+#include <cstdio>
+
+#include "platform/credential_store.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/storage.h"
+#include "state/game_config.h"
+#include "state/registries.h"
+#include "state/save_check.h"
+
+namespace game {
+
+namespace {
+
+plat::DateTime now(plat::Engine& e) {
+    return plat::DateTime::fromUnixMillis(e.clock().nowUnixMillis());
+}
+
+}  // namespace
+
+bool 写入存档(plat::Storage& storage, const 基础& r, std::string* error) {
+    return storage.replace(k存档文件, encodeSave(r), error);
+}
+
+bool 同步绑定密码(基础& r, plat::CredentialStore& store) {
+    bool carried = false;
+    if (r.绑定密码) {
+        if (r.绑定账号 && !store.put(*r.绑定账号, *r.绑定密码)) {
+            // Keep it in memory; the file's copy stays until the store takes it.
+            plat::log().warn("credential store refused the bound account's password");
+            return false;
+        }
+        carried = true;
+    }
+    r.绑定密码 = r.绑定账号 ? store.get(*r.绑定账号) : std::nullopt;
+    return carried;
+}
+
+void savs::awake() {
+    instance = this;
+    auto& storage = engine().storage();
+    storage.ensureDir();
+    秘钥 = GameConfig::current().saveKey;
+    PATH = storage.path(k存档文件);
+    plat::log().info("{}", PATH);
+    engine().loop().setTargetFps(60);
+    // A dream run crossing scenes keeps the catalogue it already has.
+    if (!全局梦境副本::是否跨场景 || 全局技能::技能.empty()) 全局技能::技能初始化();
+
+    if (storage.exists(k存档文件) || storage.exists(k备份文件)) {
+        读取存档();
+    } else {
+        新建存档();
+        plat::log().info("新建存档");
+    }
+    if (jichu->中级疾风丹 < 0) jichu->中级疾风丹 = 0;
+}
+
+void savs::start() {
+    // The web view has no screen to dim, so keeping it awake needs nothing here.
+    if (全局梦境副本::是否跨场景) return;
+    const 基础& r = *全局数据::数据;
+    音频播放器 music = 声音::音乐 ? 声音::音乐 : 音频播放器{&engine().audio(), true};
+    音频播放器 effects = 声音::音效 ? 声音::音效 : 音频播放器{&engine().audio(), false};
+    if (!r.背景音乐是否开启) music.设置静音(true);
+    if (!r.背景音效是否开启) effects.设置静音(true);
+    music.设置音量(float(r.背景音乐大小));
+    effects.设置音量(float(r.背景音效大小));
+}
+
+void savs::fixedUpdate() {
+    if (存档速度 >= 3) {
+        存档();
+        存档速度 = 0;
+    } else {
+        存档速度 += 0.02;
+    }
+}
+
+void savs::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+bool savs::存档() {
+    // Always the live record: a cloud download may have replaced it since this component loaded.
+    jichu = 全局数据::数据;
+    std::string error;
+    if (engine().storage().replace(k存档文件, encodeSave(*jichu, 秘钥), &error)) return true;
+    plat::log().error("writing {} failed: {}", k存档文件, error);
+    return false;
+}
+
+bool savs::备份存档() {
+    jichu = 全局数据::数据;
+    std::string error;
+    if (engine().storage().replace(k备份文件, encodeSave(*jichu, 秘钥), &error)) return true;
+    plat::log().error("writing {} failed: {}", k备份文件, error);
+    return false;
+}
+
+void savs::启用(std::shared_ptr<基础> r) {
+    jichu = r;
+    全局数据::数据 = std::move(r);
+}
+
+std::string savs::另存(std::string_view file) {
+    plat::DateTime t = now(engine());
+    char suffix[40];
+    std::snprintf(suffix, sizeof suffix, ".unreadable-%04d%02d%02d-%02d%02d%02d", t.year(), t.month(),
+                  t.day(), t.hour(), t.minute(), t.second());
+    std::string moved = engine().storage().moveAside(file, suffix);
+    if (moved.empty())
+        plat::log().error("could not move the unreadable {} aside", file);
+    else
+        plat::log().warn("unreadable {} kept as {}", file, moved);
+    return moved;
+}
+
+void savs::读取存档() {
+    auto& storage = engine().storage();
+    auto decode = [&](std::string_view file, std::string& why) -> std::shared_ptr<基础> {
+        auto bytes = storage.read(file);
+        if (!bytes) {
+            why = "cannot be read";
+            return nullptr;
+        }
+        return decodeSave(*bytes, &why, 秘钥);
+    };
+
+    std::string why;
+    bool mainExists = storage.exists(k存档文件);
+    if (mainExists) {
+        if (auto r = decode(k存档文件, why)) {
+            bool hadPassword = r->绑定密码.has_value();
+            启用(std::move(r));
+            备份存档();
+            载入之后(hadPassword);
+            return;
+        }
+        plat::log().warn("读取失败: {} {}", k存档文件, why);
+    }
+
+    std::string backupWhy;
+    if (storage.exists(k备份文件)) {
+        if (auto r = decode(k备份文件, backupWhy)) {
+            bool hadPassword = r->绑定密码.has_value();
+            // The unreadable main file may hold newer progress: keep it beside the restored one.
+            if (mainExists) 另存(k存档文件);
+            启用(std::move(r));
+            plat::log().info("restored {} from {}", k存档文件, k备份文件);
+            存档();
+            载入之后(hadPassword);
+            return;
+        }
+        plat::log().warn("读取失败: {} {}", k备份文件, backupWhy);
+    }
+
+    // Neither file holds a record: never overwrite them, keep each under a dated name.
+    if (mainExists) 另存(k存档文件);
+    if (storage.exists(k备份文件)) 另存(k备份文件);
+    plat::log().error("no loadable save (main: {}; backup: {}); starting a new game",
+                      mainExists ? why : "missing", backupWhy.empty() ? "missing" : backupWhy);
+    待显示提示 = "存档无法读取，原文件已另存，已开始新游戏。";
+    新建存档();
+}
+
+void savs::新建存档() {
+    启用(std::make_shared<基础>(新建记录(now(engine()))));
+    if (存档()) plat::log().info("存档成功");
+    // Read the new file back as a load does: that grows 礼包 to 11 flags and writes the backup.
+    std::string why;
+    auto bytes = engine().storage().read(k存档文件);
+    if (auto r = bytes ? decodeSave(*bytes, &why, 秘钥) : nullptr) {
+        启用(std::move(r));
+        备份存档();
+    } else {
+        // The write failed: play on with the record in memory, checked as a load would.
+        plat::log().error("reading the new save back failed: {}", bytes ? why : "cannot be read");
+        validateRecord(*jichu, nullptr);
+    }
+    载入之后(false);
+}
+
+void savs::载入之后(bool textHadPassword) {
+    if (同步绑定密码(*jichu, engine().credentials()) && textHadPassword) {
+        // Rewrite both files now that the password lives in the credential store only.
+        存档();
+        备份存档();
+    }
+    if (!全局梦境副本::是否跨场景 && BOSS图像) BOSS图像->setSprite(jichu->BOSS图像.value_or(""));
+}
+
+}  // namespace game

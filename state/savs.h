@@ -1,0 +1,68 @@
+#pragma once
+// The save component of the main scene: at creation it builds the skill catalogue and loads Save.data
+// (or its backup Save.data1) into 全局数据::数据, or starts a new game; then it saves every 151 fixed
+// steps. Every write is a crash-safe replace.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/component.h"
+#include "state/record.h"
+#include "state/save_codec.h"
+
+namespace plat {
+class CredentialStore;
+class Image;
+class Storage;
+}  // namespace plat
+
+namespace game {
+
+inline constexpr std::string_view k存档文件 = "Save.data";
+inline constexpr std::string_view k备份文件 = "Save.data1";
+
+class savs : public plat::Component {
+  public:
+    static inline savs* instance = nullptr;
+
+    std::shared_ptr<基础> jichu;  // the record loaded or created here: the same object as 全局数据::数据
+    double 存档速度 = 0;          // seconds counted towards the next autosave
+    std::string PATH;             // full path of Save.data
+    SaveKey 秘钥{};
+    plat::Image* BOSS图像 = nullptr;  // the battle's boss picture, when the battle has one
+
+    // A tip for the shared tip line, left when both save files were unreadable; the tip line shows it
+    // once and clears it.
+    static inline std::string 待显示提示;
+
+    void awake() override;
+    void start() override;
+    void fixedUpdate() override;
+    void onDestroy() override;
+
+    // Encodes the live record and replaces Save.data; false (logged) when the write failed.
+    bool 存档();
+    // The same for the backup Save.data1.
+    bool 备份存档();
+    // Loads Save.data, else the backup; when neither holds a record, moves both aside and starts a new
+    // game. The backup is written only after Save.data loaded.
+    void 读取存档();
+    void 新建存档();
+    std::string 加密(std::string_view text) const { return scramble(text, 秘钥); }
+
+  private:
+    void 启用(std::shared_ptr<基础> r);
+    void 载入之后(bool textHadPassword);
+    std::string 另存(std::string_view file);
+};
+
+// Encodes the record and replaces Save.data in the storage directory: the one path for every other
+// writer of the save file (quit, dream screens).
+bool 写入存档(plat::Storage& storage, const 基础& r, std::string* error = nullptr);
+
+// A password carried by a loaded or downloaded text moves into the credential store for 绑定账号, and
+// the field is then filled from the store. True when the text carried one and it is now stored (the
+// files that still hold it should be rewritten).
+bool 同步绑定密码(基础& r, plat::CredentialStore& store);
+
+}  // namespace game
