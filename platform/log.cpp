@@ -12,13 +12,15 @@ namespace {
 
 // One logger for the whole process; initLog swaps what it writes to, so references handed out by
 // log() stay valid.
+constexpr const char* kPattern = "%Y-%m-%d %H:%M:%S.%e %^%l%$ %v";
+
 struct LogState {
     std::shared_ptr<spdlog::sinks::dist_sink_mt> dist = std::make_shared<spdlog::sinks::dist_sink_mt>();
     std::shared_ptr<spdlog::logger> logger;
     LogState() {
         dist->set_sinks({std::make_shared<spdlog::sinks::stderr_color_sink_mt>()});
         logger = std::make_shared<spdlog::logger>("idle", dist);
-        logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %^%l%$ %v");
+        logger->set_pattern(kPattern);
         logger->set_level(spdlog::level::info);
         logger->flush_on(spdlog::level::warn);
     }
@@ -43,6 +45,7 @@ void initLog(const std::string& path, bool verbose) {
         }
     }
     if (!sink) sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+    sink->set_pattern(kPattern);
     s.dist->set_sinks({sink});
     s.logger->set_level(verbose ? spdlog::level::debug : spdlog::level::info);
     if (!failure.empty()) s.logger->error("log file {}: {}; logging to standard error", path, failure);

@@ -1,0 +1,161 @@
+#include "platform/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using plat::formatFixed;
+using plat::formatGeneral;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(NumberText, GeneralFormHasAtMostFifteenDigits) {
+    struct Case {
+        double v;
+        const char* want;
+    };
+    const Case cases[] = {
+        {0, "0"},
+        {-0.0, "0"},
+        {1000, "1000"},
+        {0.5, "0.5"},
+        {-2.5, "-2.5"},
+        {1.7000000000000002, "1.7"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},
+        {2.0 / 3, "0.666666666666667"},
+        {123456789012345, "123456789012345"},
+        {999999999999999.4, "999999999999999"},
+        {999999999999999.5, "1E+15"},  // rounds up into the next decade
+        {1e15, "1E+15"},
+        {1234567890123456, "1.23456789012346E+15"},
+        {1e20, "1E+20"},
+        {-1.5e20, "-1.5E+20"},
+        {1e100, "1E+100"},
+        {0.0001, "0.0001"},
+        {0.00001, "0.00001"},  // exponent -5 stays fixed; only below -5 is scientific
+        {0.000012345, "0.000012345"},
+        {1.5e-6, "1.5E-06"},
+        {1e-6, "1E-06"},
+        {-1.23e-7, "-1.23E-07"},
+        {5e-324, "4.94065645841247E-324"},
+        {std::numeric_limits<double>::max(), "1.79769313486232E+308"},
+        {kInf, "Infinity"},
+        {-kInf, "-Infinity"},
+        {kNaN, "NaN"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(formatGeneral(c.v), c.want) << c.want;
+}
+
+TEST(NumberText, FixedFormsRoundTheFifteenDigitFormHalfAwayFromZero) {
+    struct Case {
+        double v;
+        int decimals;
+        const char* want;
+    };
+    const Case cases[] = {
+        {0, 3, "0.000"},
+        {0.125, 2, "0.13"},
+        {2.675, 2, "2.68"},  // the binary value lies below the half; the decimal digits do not
+        {1.005, 2, "1.01"},  // likewise
+        {-1.005, 2, "-1.01"},
+        {0.5, 0, "1"},
+        {1.5, 0, "2"},
+        {2.5, 0, "3"},  // away from zero, not to even
+        {-0.5, 0, "-1"},
+        {-0.4, 0, "0"},  // no minus sign on a zero result
+        {-0.001, 2, "0.00"},
+        {0.05, 0, "0"},
+        {0.05, 1, "0.1"},
+        {9999.5, 0, "10000"},
+        {12.3, 0, "12"},
+        {99.995, 2, "100.00"},
+        {999.9999, 3, "1000.000"},
+        {1.23456789, 4, "1.2346"},
+        {0.00001234, 4, "0.0000"},
+        {0.00005, 4, "0.0001"},
+        {123456789012345678.0, 0, "123456789012346000"},  // digits past the fifteenth are zeros
+        {1e20, 2, "100000000000000000000.00"},
+        {1.0 / 3, 20, "0.33333333333333300000"},
+        {7, -1, "7"},                         // fewer than zero decimals means none
+        {1.5, 99, "1.50000000000000000000"},  // at most twenty
+        {-12345.678, 1, "-12345.7"},
+        {kInf, 2, "Infinity"},
+        {-kInf, 0, "-Infinity"},
+        {kNaN, 2, "NaN"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatFixed(c.v, c.decimals), c.want) << c.v << " with " << c.decimals << " decimals";
+}
+
+TEST(NumberText, PatternsAsTheGameNamesThem) {
+    struct Case {
+        const char* pattern;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"f0", "1235"},      {"F3", "1234.568"},   {"f4", "1234.5675"},     {"0", "1235"},
+        {"0.00", "1234.57"}, {"#0.00", "1234.57"}, {"0.0000", "1234.5675"}, {"f", "1234.57"},
+        {"G", "1234.5675"},  {"", "1234.5675"},    {"0.0#", "1234.5675"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(plat::formatPattern(1234.5675, c.pattern), c.want) << c.pattern;
+}
+
+TEST(NumberText, ParsesWithAPointWhateverTheLocale) {
+    struct Case {
+        const char* text;
+        double want;
+    };
+    const Case good[] = {{"1.5", 1.5},        {"-2", -2},   {"+3", 3},        {"1E+20", 1e20},
+                         {"1.5E-06", 1.5e-6}, {"0.1", 0.1}, {"1000.0", 1000}, {"12.30", 12.3},
+                         {".5", 0.5},         {"-0", -0.0}};
+    for (const Case& c : good) {
+        auto v = plat::parseDouble(c.text);
+        ASSERT_TRUE(v) << c.text;
+        EXPECT_EQ(*v, c.want) << c.text;
+    }
+    for (const char* bad : {"", "+", "-", "abc", "1,5", "1.5x", " 1", "1 ", "inf", "nan", "Infinity", "1e400",
+                            "+-1", "1e", "--1", "0x10"})
+        EXPECT_FALSE(plat::parseDouble(bad)) << bad;
+}
+
+TEST(NumberText, FormattedValuesReadBackToTheSameText) {
+    for (double v : {0.1, 1.7000000000000002, 123.456, 1e-7, 6.02214076e23, -98765.4321})
+        EXPECT_EQ(formatGeneral(plat::parseDouble(formatGeneral(v)).value()), formatGeneral(v)) << v;
+}
+
+TEST(NumberText, IntegerRoundingGoesToTheEvenNeighbour) {
+    struct Case {
+        double v, want;
+    };
+    const Case cases[] = {
+        {2.5, 2},
+        {3.5, 4},
+        {-2.5, -2},
+        {-3.5, -4},
+        {0.5, 0},
+        {1.5, 2},
+        {2.4, 2},
+        {2.6, 3},
+        {-2.6, -3},
+        {0.49999999999999994, 0},
+        {4503599627370497.0, 4503599627370497.0},  // already whole
+        {-0.5, -0.0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(plat::roundHalfEven(c.v), c.want) << c.v;
+    EXPECT_TRUE(std::isnan(plat::roundHalfEven(kNaN)));
+    EXPECT_EQ(plat::roundHalfEven(kInf), kInf);
+
+    EXPECT_EQ(plat::roundToInt(2.5), 2);
+    EXPECT_EQ(plat::roundToInt(-7.5), -8);
+    EXPECT_EQ(plat::roundToInt(1e30), INT_MAX);
+    EXPECT_EQ(plat::roundToInt(-1e30), INT_MIN);
+    EXPECT_EQ(plat::roundToInt(kNaN), 0);
+}
+
+}  // namespace
