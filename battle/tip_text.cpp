@@ -1,6 +1,7 @@
 #include "battle/tip_text.h"
 
 #include "platform/node.h"
+#include "state/savs.h"
 
 namespace game {
 
@@ -8,6 +9,7 @@ namespace {
 constexpr int kStartSize = 30;
 constexpr int kFullSize = 40;
 constexpr float kStep = 0.02f;  // the fixed step, counted in single precision as the rules do
+constexpr float kLoadTipSeconds = 3;
 }  // namespace
 
 TXTwenben* TXTwenben::instance = nullptr;
@@ -16,6 +18,20 @@ void TXTwenben::awake() {
     instance = this;
     文本 = node().text();
     if (!文本) 文本 = &node().addText();
+    showPendingTip();
+}
+
+void TXTwenben::start() {
+    showPendingTip();
+}
+
+void TXTwenben::showPendingTip() {
+    // The save component cannot show its own tip when it had to start over; it leaves it here. Looked
+    // at on creation too, since a hidden tip node does not start until something shows it.
+    if (!savs::待显示提示.empty()) {
+        提示文本(savs::待显示提示, kLoadTipSeconds);
+        savs::待显示提示.clear();
+    }
 }
 
 void TXTwenben::onDestroy() {

@@ -20,6 +20,7 @@ class TXTwenben : public plat::Component {
     std::string 测试;
 
     void awake() override;
+    void start() override;
     void fixedUpdate() override;
     void onDestroy() override;
 
@@ -34,6 +35,7 @@ class TXTwenben : public plat::Component {
 
   private:
     void show(const std::string& 文字);
+    void showPendingTip();
 };
 
 }  // namespace game
