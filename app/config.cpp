@@ -241,6 +241,12 @@ bool checkDistinctCodes(const std::string& where, const AppConfig& c, std::strin
 
 }  // namespace
 
+std::vector<std::string> settingKeys() {
+    std::vector<std::string> out;
+    for (auto& s : settings()) out.emplace_back(s.key);
+    return out;
+}
+
 bool parseHostPort(std::string_view text, int minPort, std::string* hostOut, int* portOut) {
     size_t colon = text.rfind(':');
     if (colon == std::string_view::npos || colon == 0) return false;

@@ -3,6 +3,7 @@
 #include "battle/tip_text.h"
 #include "platform/node.h"
 #include "shell/main_screen.h"
+#include "state/savs.h"
 
 namespace game {
 namespace {
@@ -19,8 +20,11 @@ void addTipLine(plat::Node& root) {
 
 // Start-up order is creation order: the record first, then the tip line, then the screens.
 void buildMainScene(plat::Node& root) {
+    root.addChild("cundang").addComponent<savs>();
     addTipLine(root);
-    zhujiemian::创建(root.addChild("背景"));
+    zhujiemian& screen = zhujiemian::创建(root.addChild("背景"));
+    // The save component puts the boss picture of a later load here.
+    if (savs* s = root.getComponentInChildren<savs>()) s->BOSS图像 = screen.BOSS图像;
 }
 
 }  // namespace
