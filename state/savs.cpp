@@ -139,7 +139,7 @@ void savs::读取存档() {
             载入之后(hadPassword);
             return;
         }
-        plat::log().warn("读取失败: {} {}", k存档文件, why);
+        plat::log().warn("读取失败: {}: {}", k存档文件, why);
     }
 
     std::string backupWhy;
@@ -154,7 +154,7 @@ void savs::读取存档() {
             载入之后(hadPassword);
             return;
         }
-        plat::log().warn("读取失败: {} {}", k备份文件, backupWhy);
+        plat::log().warn("读取失败: {}: {}", k备份文件, backupWhy);
     }
 
     // Neither file holds a record: never overwrite them, keep each under a dated name.

@@ -1,0 +1,154 @@
+// Un-escaping, scrambling and the whole encoder and decoder of the save file.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "state/json_text.h"
+#include "state/record_json.h"
+#include "state/save_codec.h"
+#include "tests/state/helpers.h"
+
+namespace {
+
+using statetest::kFixtureKey;
+
+TEST(Unescape, TurnsBackOnlyRealEscapesOfPrintableCharacters) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {R"("\u4e3b\u89D2")", R"("主角")"},
+        {R"("\U4E3B")", R"("主")"},  // either case, as the old files have it
+        {R"("\u00e9~\u0041")", R"("é~A")"},
+        {R"("\\u4e3b")", R"("\\u4e3b")"},  // an escaped backslash, then plain text
+        {R"("\\\u4e3b")", R"("\\主")"},    // three: a backslash, then an escape
+        {R"("\\\\u4e3b")", R"("\\\\u4e3b")"},
+        {R"("\u0001\u001f\u0000")", R"("\u0001\u001f\u0000")"},  // control characters stay escaped
+        {R"("\u0022\u005c\u005C")", R"("\u0022\u005c\u005C")"},  // so do the quote and the backslash
+        {R"("\u0020\u007f")", "\" \x7f\""},
+        {R"("\ud83d\ude00")", R"("😀")"},
+        {R"("\uD83D\uDE00x")", R"("😀x")"},
+        {R"("\ud83d")", R"("\ud83d")"},  // lone surrogates cannot be UTF-8
+        {R"("\ude00\ud83d")", R"("\ude00\ud83d")"},
+        {R"("\ud83d\u0041")", R"("\ud83dA")"},
+        {R"("\u12")", R"("\u12")"},
+        {R"("\u12g4")", R"("\u12g4")"},
+        {R"("\"\n\\")", R"("\"\n\\")"},
+        {R"(\)", R"(\)"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(game::unescapeUnicode(c.in), c.out) << c.in;
+}
+
+TEST(Scramble, TwiceGivesTheTextBackAndStaysValidUtf8) {
+    const std::string texts[] = {
+        "", "{}", R"({"名字":"主角😀é","x":"\u0001"})", std::string("a\0b", 3), "𠀀𠀁𠀂𠀃𠀄𠀅𠀆𠀇",
+    };
+    for (const auto& t : texts) {
+        std::string once = game::scramble(t, kFixtureKey);
+        EXPECT_EQ(once.size(), t.size());
+        EXPECT_EQ(game::scramble(once, kFixtureKey), t);
+        for (size_t i = 0; i < once.size();) EXPECT_NE(game::json::decodeUtf8(once, i), 0xFFFDu) << t;
+    }
+}
+
+TEST(Scramble, WorksOnUtf16UnitsWithTheKeyRepeating) {
+    // "{" ^ 'k', then the two surrogates of U+1F600 take key units 1 and 2, and the next unit key 3.
+    std::string out = game::scramble("{😀a", kFixtureKey);
+    std::string expected;
+    expected.push_back(char('{' ^ 'k'));
+    uint32_t hi = 0xD83D ^ u'7', lo = 0xDE00 ^ u'Q';
+    game::json::appendUtf8(expected, 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00));
+    expected.push_back(char('a' ^ 'x'));
+    EXPECT_EQ(out, expected);
+    // Unit 7 wraps to key unit 0.
+    EXPECT_EQ(game::scramble("aaaaaaaa", kFixtureKey)[7], char('a' ^ 'k'));
+    // Chinese keeps its three bytes and changes only in its low seven bits.
+    EXPECT_EQ(game::scramble("主", kFixtureKey), [] {
+        std::string s;
+        game::json::appendUtf8(s, 0x4E3B ^ u'k');
+        return s;
+    }());
+}
+
+TEST(SaveCodec, ChineseIsWrittenAsCharacters) {
+    game::基础 r = game::新建记录(plat::DateTime{});
+    std::string text = game::scramble(game::encodeSave(r, kFixtureKey), kFixtureKey);
+    EXPECT_NE(text.find(R"("名字":"主角")"), std::string::npos);
+    EXPECT_NE(text.find(R"("BOSS图像":"guaiwu/creature_1")"), std::string::npos);
+    EXPECT_EQ(text.find("\\u"), std::string::npos);
+    EXPECT_EQ(text, game::unescapeUnicode(game::recordJson(r)));
+}
+
+TEST(SaveCodec, TrickyNamesComeBackUnchanged) {
+    const std::string names[] = {
+        "\\u0041",
+        "\\U4e3b",
+        "\\\\u0041",
+        "a\\",
+        "\\",
+        "\"quoted\"",
+        "\\\"",
+        std::string("ctrl\x01\x02\x1f\x7f", 8),
+        std::string("nul\0end", 7),
+        "line\nfeed\r\ttab\f\b",
+        "😀主角𠀀",
+        "\\ud83d",
+        "\\ud83d\\ude00",
+        "é ~ /",
+        "",
+    };
+    game::基础 r = game::新建记录(plat::DateTime{});
+    for (const auto& n : names) {
+        game::角色 h = game::新建主角();
+        h.名字 = n;
+        r.角色.push_back(h);
+    }
+    r.绑定账号 = names[0];
+    std::string error;
+    auto back = game::decodeSave(game::encodeSave(r, kFixtureKey), &error, kFixtureKey);
+    ASSERT_TRUE(back) << error;
+    ASSERT_EQ(back->角色.size(), r.角色.size());
+    for (size_t i = 1; i < r.角色.size(); ++i) EXPECT_EQ(back->角色[i].名字, r.角色[i].名字) << i;
+    EXPECT_EQ(back->绑定账号, r.绑定账号);
+}
+
+TEST(SaveCodec, FullRecordRoundTrips) {
+    game::基础 r = statetest::fullRecord(20, 30);
+    std::string error;
+    auto back = game::decodeSave(game::encodeSave(r, kFixtureKey), &error, kFixtureKey);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(*back, r);
+}
+
+TEST(SaveCodec, CorruptOrTruncatedFilesAreRefusedNeverACrash) {
+    const std::string good = game::encodeSave(statetest::fullRecord(3, 4), kFixtureKey);
+    std::string error;
+    // Every cut-off prefix of a good file.
+    for (size_t n = 0; n < good.size(); ++n) {
+        EXPECT_FALSE(game::decodeSave(good.substr(0, n), &error, kFixtureKey)) << n;
+        EXPECT_FALSE(error.empty());
+    }
+    // Random damage: it loads or it is refused, and it never takes the process down.
+    std::mt19937 rng(11);
+    for (int round = 0; round < 300; ++round) {
+        std::string bad = good;
+        for (int k = 0; k < 1 + round % 5; ++k) bad[rng() % bad.size()] = char(rng());
+        (void)game::decodeSave(bad, &error, kFixtureKey);
+    }
+    const std::string refused[] = {"{}", "{\"角色\":[]}", "not json", std::string(1, '{')};
+    for (const auto& text : refused)
+        EXPECT_FALSE(game::decodeSave(game::scramble(text, kFixtureKey), &error, kFixtureKey)) << text;
+    // The wrong key turns the text to noise.
+    game::SaveKey other{u'a', u'b', u'c', u'd', u'e', u'f', u'g'};
+    EXPECT_FALSE(game::decodeSave(good, &error, other));
+}
+
+TEST(SaveCodec, AByteOrderMarkIsIgnored) {
+    std::string error;
+    std::string bytes = "\xEF\xBB\xBF" + game::encodeSave(statetest::fullRecord(1, 0), kFixtureKey);
+    EXPECT_TRUE(game::decodeSave(bytes, &error, kFixtureKey)) << error;
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// The save component on a real engine with a temporary data directory and a fixed clock.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/engine.h"
+#include "state/record_json.h"
+#include "state/registries.h"
+#include "state/savs.h"
+#include "tests/state/helpers.h"
+
+namespace {
+
+using statetest::TempDir;
+
+// The compact JSON of a new game at the fixed clock, after the load that follows it.
+constexpr const char* kNewGameJson =
+    R"({"存档时间":"12/18/2026 00:30:07","广告时间":"12/18/2026 00:00:00","离线奖励获取时间":"01/01/0001 00:00:00",)"
+    R"("广告冷却时间":0.0,"金币":1000.0,"钻石":1,"清源之气":0.0,"技能丹":0,"历战副本进入次数":5,"历战副本最大通关":0,)"
+    R"("钻石广告观看次数":0,"钻石广告累计观看次数":0,"离线奖励广告观看次数":0,"英雄广告观看次数":0,"装备广告观看次数":0,)"
+    R"("技能自选书是否购买":false,"技能自选书":0,"招募等级":1,"宝箱等级":1,"游戏礼包":{},"炼丹等级":0,"炼丹经验值":0,)"
+    R"("潜力丹":0,"中级潜力丹":0,"高级潜力丹":0,"超级潜力丹":0,"顶级潜力丹":0,"攻击丹":0,"疾风丹":0,"中级疾风丹":0,)"
+    R"("高级疾风丹":0,"角色技能等级上限":0,"潜力丹制作材料":0,"中级潜力丹制作材料":0,"高级潜力丹制作材料":0,)"
+    R"("中级疾风丹制作材料":0,"高级疾风丹制作材料":0,"超级潜力丹制作材料":0,"顶级潜力丹制作材料":0,"攻击丹制作材料":0,)"
+    R"("兽肉":1.0,"魂晶":0.0,"精魄":0,"装备强化石":0,"装备点化石":0,"梦境副本进入次数":5,"梦境副本是否通关":false,)"
+    R"("关卡":1,"通关最大关卡数":1,"轮回所需关卡":15,"BOSS图像":"guaiwu/creature_1","BOSS血条":1,"周目":1,)"
+    R"("伤害减免":0.0,"BOSS减伤":0.0,"金币减少":0.0,"BOSS易伤":0.0,"限制时间":0.0,"背景音乐是否开启":true,)"
+    R"("背景音效是否开启":true,"低损耗模式":false,"背景音乐大小":0.5,"背景音效大小":0.5,"过关提示关闭":false,)"
+    R"("凡品混沌之气":0.0,"灵品混沌之气":0.0,"圣品混沌之气":0.0,"仙品混沌之气":0.0,"神品混沌之气":0.0,"混沌之气":0.0,)"
+    R"("新手教程":0,"凡品聚灵阵等级":0,"灵品聚灵阵等级":0,"圣品聚灵阵等级":0,"仙品聚灵阵等级":0,"神品聚灵阵等级":0,)"
+    R"("混沌聚灵阵等级":0,"BOSS最大血量":1000000.0,"BOSS当前血量":1000000.0,)"
+    R"("角色":[{"名字":"主角","ID":0,"当前升级":0,"升级次数":[0,0,0,0,0,0,0],"等级":0,"攻击力":10.0,)"
+    R"("基础攻击速度":4.0,"攻击速度":4.0,"攻击速度成长":0.1,"攻击速度经验":10,"攻击力等级":0,"攻击速度等级":0,)"
+    R"("成长值":1.0,"技能一":0,"技能二":-1,"技能三":-1,"技能一等级":0,"技能二等级":0,"技能三等级":0,)"
+    R"("技能一更换次数":0,"技能二更换次数":0,"技能三更换次数":0,"是否上阵":true,"是否锁定":false}],)"
+    R"("已装备":[-1,-1,-1,-1,-1],"武器":[],"衣服":[],"裤子":[],"鞋子":[],"手套":[],"一点九版本更新":true,)"
+    R"("灵魂加成数组":[0,0,0,0,0,0,0],"礼包":[false,false,false,false,false,false,false,false,false,false,false],)"
+    R"("奇物石":0,"奇物":[0,0,0,0,0,0],"绑定账号":null})";
+
+class SavsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        game::重置注册表();
+        game::savs::待显示提示.clear();
+        game::全局数据::数据 = std::make_shared<game::基础>();
+    }
+    void TearDown() override {
+        engine.reset();
+        game::重置注册表();
+    }
+
+    // Builds the save component the way the main scene does; it loads at once.
+    game::savs& start() {
+        engine = statetest::makeEngine(dir);
+        return engine->root().addChild("savs").addComponent<game::savs>();
+    }
+    std::string decoded(const std::string& file) {
+        return game::scramble(dir.read(file), game::currentSaveKey());
+    }
+    std::shared_ptr<game::基础> load(const std::string& file) {
+        std::string error;
+        auto r = game::decodeSave(dir.read(file), &error);
+        EXPECT_TRUE(r) << file << ": " << error;
+        return r;
+    }
+    void put(const std::string& file, const game::基础& r) { dir.write(file, game::encodeSave(r)); }
+    // Counts whole-file writes from now on.
+    int* countWrites() {
+        auto n = std::make_shared<int>(0);
+        engine->storage().setFaultHook([n](plat::IoStep s) {
+            if (s == plat::IoStep::Rename) ++*n;
+            return 0;
+        });
+        writes_ = n;
+        return n.get();
+    }
+
+    TempDir dir;
+    std::unique_ptr<plat::Engine> engine;
+    std::shared_ptr<int> writes_;
+};
+
+TEST_F(SavsTest, NewGameWritesBothFilesAndAutosavesTheLiveRecord) {
+    auto& s = start();
+    EXPECT_EQ(game::savs::instance, &s);
+    EXPECT_EQ(s.PATH, dir.file("Save.data"));
+    EXPECT_EQ(engine->loop().targetFps(), 60);
+    EXPECT_EQ(game::全局技能::技能.size(), 37u);
+    ASSERT_TRUE(dir.exists("Save.data"));
+    ASSERT_TRUE(dir.exists("Save.data1"));
+    EXPECT_EQ(s.jichu, game::全局数据::数据);
+    EXPECT_EQ(game::全局数据::数据->礼包.size(), 11u);
+    // The backup comes from the load that follows the new game; Save.data still has the ten flags.
+    EXPECT_EQ(decoded("Save.data1"), kNewGameJson);
+    EXPECT_EQ(load("Save.data")->礼包.size(), 11u);
+    EXPECT_NE(
+        decoded("Save.data").find(R"("礼包":[false,false,false,false,false,false,false,false,false,false],)"),
+        std::string::npos);
+
+    int* writes = countWrites();
+    engine->loop().advanceSteps(150);
+    EXPECT_EQ(*writes, 0) << "no autosave within 150 steps";
+    engine->loop().advanceSteps(1);
+    EXPECT_EQ(*writes, 1);
+    EXPECT_EQ(decoded("Save.data"), kNewGameJson);
+    EXPECT_TRUE(game::savs::待显示提示.empty());
+
+    // A replaced live record is what the next autosave writes.
+    auto other = std::make_shared<game::基础>(*game::全局数据::数据);
+    other->金币 = 4242;
+    game::全局数据::数据 = other;
+    engine->loop().advanceSteps(150);
+    EXPECT_EQ(*writes, 1);
+    engine->loop().advanceSteps(1);
+    EXPECT_EQ(*writes, 2);
+    EXPECT_EQ(load("Save.data")->金币, 4242.0);
+}
+
+TEST_F(SavsTest, LoadsSaveDataAndWritesTheBackup) {
+    game::基础 r = statetest::fullRecord(4, 6);
+    r.中级疾风丹 = -3;
+    put("Save.data", r);
+    start();
+    EXPECT_EQ(game::全局数据::数据->角色.size(), 4u);
+    EXPECT_EQ(game::全局数据::数据->中级疾风丹, 0);
+    // The backup is the record as loaded; the start-up clamp comes after it and reaches the next save.
+    EXPECT_EQ(*load("Save.data1"), r);
+}
+
+TEST_F(SavsTest, MissingMainFileIsRestoredFromTheBackup) {
+    game::基础 r = statetest::fullRecord(2, 0);
+    r.金币 = 777;
+    put("Save.data1", r);
+    const std::string backup = dir.read("Save.data1");
+    start();
+    EXPECT_EQ(game::全局数据::数据->金币, 777.0);
+    EXPECT_EQ(load("Save.data")->金币, 777.0);
+    EXPECT_EQ(dir.read("Save.data1"), backup) << "the backup is not rewritten from itself";
+}
+
+TEST_F(SavsTest, UnreadableMainFileFallsBackAndIsKeptAside) {
+    struct Case {
+        const char* name;
+        std::string mainBytes;
+    };
+    const std::string good = game::encodeSave(statetest::fullRecord(2, 1));
+    const Case cases[] = {
+        {"garbage", "garbage"},
+        {"empty", ""},
+        {"one character", game::scramble("{", game::currentSaveKey())},
+        {"braces only", game::scramble("{}", game::currentSaveKey())},
+        {"no heroes", game::scramble(R"({"金币":5,"角色":[]})", game::currentSaveKey())},
+        {"cut off", good.substr(0, good.size() / 2) + game::scramble("}", game::currentSaveKey())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        game::基础 r = statetest::fullRecord(3, 0);
+        r.金币 = 31337;
+        d.write("Save.data", c.mainBytes);
+        d.write("Save.data1", game::encodeSave(r));
+        const std::string backup = d.read("Save.data1");
+        game::全局数据::数据 = std::make_shared<game::基础>();
+        auto e = statetest::makeEngine(d);
+        e->root().addChild("savs").addComponent<game::savs>();
+        EXPECT_EQ(game::全局数据::数据->金币, 31337.0);
+        EXPECT_EQ(d.read("Save.data1"), backup);
+        std::string error;
+        auto main = game::decodeSave(d.read("Save.data"), &error);
+        ASSERT_TRUE(main) << error;
+        EXPECT_EQ(main->金币, 31337.0);
+        auto aside = d.namesStartingWith("Save.data.unreadable-20261218-003007");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(d.read(aside[0]), c.mainBytes);
+        EXPECT_TRUE(game::savs::待显示提示.empty());
+    }
+}
+
+TEST_F(SavsTest, BothFilesUnreadableAreKeptAsideAndANewGameStarts) {
+    dir.write("Save.data", "broken main");
+    dir.write("Save.data1", game::scramble("{\"角色\":[", game::currentSaveKey()));
+    const std::string backup = dir.read("Save.data1");
+    start();
+    auto aside = dir.namesStartingWith("Save.data.unreadable-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(dir.read(aside[0]), "broken main");
+    auto asideBackup = dir.namesStartingWith("Save.data1.unreadable-");
+    ASSERT_EQ(asideBackup.size(), 1u);
+    EXPECT_EQ(dir.read(asideBackup[0]), backup);
+    EXPECT_EQ(decoded("Save.data1"), kNewGameJson);
+    EXPECT_FALSE(game::savs::待显示提示.empty());
+    ASSERT_EQ(game::全局数据::数据->角色.size(), 1u);
+
+    // The next start finds the new game and keeps both old files where they are.
+    engine.reset();
+    game::savs::待显示提示.clear();
+    start();
+    EXPECT_TRUE(game::savs::待显示提示.empty());
+    EXPECT_EQ(dir.namesStartingWith("Save.data.unreadable-").size(), 1u);
+    EXPECT_EQ(dir.namesStartingWith("Save.data1.unreadable-").size(), 1u);
+}
+
+TEST_F(SavsTest, OnlyABackupThatCannotBeReadStartsANewGameAndKeepsIt) {
+    dir.write("Save.data1", "junk");
+    start();
+    EXPECT_EQ(dir.namesStartingWith("Save.data1.unreadable-").size(), 1u);
+    EXPECT_EQ(decoded("Save.data1"), kNewGameJson);
+}
+
+TEST_F(SavsTest, PasswordMovesToTheCredentialStore) {
+    game::基础 r = statetest::fullRecord(1, 0);
+    r.绑定账号 = "alice";
+    // An older writer left the password in the file.
+    std::string json = game::recordJson(r);
+    json.insert(json.size() - 1, R"(,"绑定密码":"s3cret")");
+    dir.write("Save.data", game::scramble(game::unescapeUnicode(json), game::currentSaveKey()));
+    start();
+    EXPECT_EQ(engine->credentials().get("alice"), std::optional<std::string>("s3cret"));
+    EXPECT_EQ(game::全局数据::数据->绑定密码, std::optional<std::string>("s3cret"));
+    for (const char* f : {"Save.data", "Save.data1"}) {
+        EXPECT_EQ(decoded(f).find("s3cret"), std::string::npos) << f;
+        EXPECT_EQ(decoded(f).find("绑定密码"), std::string::npos) << f;
+    }
+    // Later starts fill the field from the store.
+    engine.reset();
+    game::全局数据::数据 = std::make_shared<game::基础>();
+    start();
+    EXPECT_EQ(game::全局数据::数据->绑定密码, std::optional<std::string>("s3cret"));
+}
+
+TEST_F(SavsTest, WritesThatFailKeepTheGameRunning) {
+    engine = statetest::makeEngine(dir);
+    engine->storage().setFaultHook([](plat::IoStep s) { return s == plat::IoStep::Write ? ENOSPC : 0; });
+    engine->root().addChild("savs").addComponent<game::savs>();
+    EXPECT_FALSE(dir.exists("Save.data"));
+    ASSERT_EQ(game::全局数据::数据->角色.size(), 1u);
+    EXPECT_EQ(game::全局数据::数据->礼包.size(), 11u);
+    engine->loop().advanceSteps(400);
+    EXPECT_FALSE(dir.exists("Save.data"));
+
+    // Once the disk takes writes again the next autosave lands.
+    engine->storage().setFaultHook({});
+    engine->loop().advanceSteps(151);
+    EXPECT_TRUE(dir.exists("Save.data"));
+}
+
+TEST_F(SavsTest, AudioSettingsAppliedWhenTheScreenFirstRuns) {
+    game::基础 r = statetest::fullRecord(1, 0);
+    r.背景音乐是否开启 = false;
+    r.背景音效是否开启 = true;
+    r.背景音乐大小 = 0.25;
+    r.背景音效大小 = 0.75;
+    put("Save.data", r);
+    start();
+    engine->loop().advanceSteps(1);
+    EXPECT_TRUE(engine->audio().music().mute);
+    EXPECT_FALSE(engine->audio().effects().mute);
+    EXPECT_FLOAT_EQ(engine->audio().music().volume, 0.25f);
+    EXPECT_FLOAT_EQ(engine->audio().effects().volume, 0.75f);
+}
+
+TEST_F(SavsTest, ACrossSceneDreamRunKeepsAudioAndCatalogue) {
+    game::全局技能::技能初始化();
+    game::全局技能::技能[0].技能名称 = "kept";
+    game::全局梦境副本::是否跨场景 = true;
+    game::基础 r = statetest::fullRecord(1, 0);
+    r.背景音乐是否开启 = false;
+    put("Save.data", r);
+    start();
+    engine->loop().advanceSteps(1);
+    EXPECT_FALSE(engine->audio().music().mute);
+    EXPECT_EQ(game::全局技能::技能[0].技能名称, "kept");
+}
+
+}  // namespace
