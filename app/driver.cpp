@@ -12,7 +12,7 @@
 namespace app {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // A refusal: becomes {"ok":false,"error":message}.
 struct Refusal {
@@ -95,7 +95,11 @@ std::string Driver::handle(std::string_view line) {
         try {
             req = json::parse(line);
         } catch (const json::parse_error& e) {
-            throw Refusal{std::string("malformed JSON: ") + e.what()};
+            // what() leads with the library's own tag; the reader only needs the position and reason.
+            std::string what = e.what();
+            if (size_t tag = what.find("] "); what.starts_with("[json.exception") && tag != std::string::npos)
+                what.erase(0, tag + 2);
+            throw Refusal{"malformed JSON: " + what};
         }
         if (!req.is_object()) throw Refusal{"expected a JSON object with \"op\""};
         const std::string op = stringField(req, "op");

@@ -41,8 +41,8 @@ std::string maskedText(const std::string& s) {
     return out;
 }
 
-nlohmann::json nodeProperties(const plat::Node& n) {
-    using nlohmann::json;
+nlohmann::ordered_json nodeProperties(const plat::Node& n) {
+    using json = nlohmann::ordered_json;
     json j;
     j["name"] = n.name();
     j["id"] = n.id();
@@ -81,9 +81,9 @@ nlohmann::json nodeProperties(const plat::Node& n) {
     return j;
 }
 
-nlohmann::json nodeTree(const plat::Node& n) {
-    nlohmann::json j = nodeProperties(n);
-    nlohmann::json kids = nlohmann::json::array();
+nlohmann::ordered_json nodeTree(const plat::Node& n) {
+    nlohmann::ordered_json j = nodeProperties(n);
+    nlohmann::ordered_json kids = nlohmann::ordered_json::array();
     for (auto& ch : n.children())
         if (!ch->destroyed()) kids.push_back(nodeTree(*ch));
     j["children"] = std::move(kids);

@@ -9,9 +9,9 @@
 namespace app {
 
 // One node's own properties (no children): what changes when the node changes.
-nlohmann::json nodeProperties(const plat::Node& node);
+nlohmann::ordered_json nodeProperties(const plat::Node& node);
 // The node and its whole subtree.
-nlohmann::json nodeTree(const plat::Node& node);
+nlohmann::ordered_json nodeTree(const plat::Node& node);
 // A password field's text as it is shown: one dot per character, never the secret.
 std::string maskedText(const std::string& s);
 // "#RRGGBBAA", as the rich-text colour tags write it.

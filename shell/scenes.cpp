@@ -38,6 +38,7 @@ std::vector<std::string> sceneNames() {
 }
 
 void saveAndQuit(plat::Engine& engine) {
+    if (savs* s = engine.root().getComponentInChildren<savs>(); s && s->alive()) s->存档();
     engine.quit();
 }
 
