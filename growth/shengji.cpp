@@ -1,0 +1,307 @@
+#include "growth/shengji.h"
+
+#include <string>
+
+#include "battle/number_format.h"
+#include "battle/tip_text.h"
+#include "growth/upgrade_rules.h"
+#include "platform/node.h"
+#include "platform/number_text.h"
+#include "platform/ui.h"
+#include "state/record.h"
+#include "state/registries.h"
+
+namespace game {
+
+namespace {
+
+namespace ui = plat::ui;
+using plat::Align;
+using plat::Rect;
+
+constexpr float kTipSeconds = 3;
+constexpr double kSpeedFloor = 0.2;
+constexpr const char* kHighlight = "<color=#00FF01FF>(";
+constexpr const char* kHighlightEnd = "%)</color>";
+
+plat::Text& 文字(plat::Node& parent, const char* name, Rect r, int size = 34,
+                 plat::Color color = ui::palette::kText, Align align = Align::Left) {
+    return *ui::label(parent, name, r, {}, size, color, align).text();
+}
+
+// Catalogue text with the level multiplier written in: level 3 reads 1.3, level 0 reads 1.
+std::string 技能描述文本(const std::string& 描述, int 等级) {
+    std::string factor = plat::formatGeneral(等级 * 0.1 + 1);
+    std::string out;
+    static constexpr std::string_view kKey = "技能等级";
+    size_t from = 0;
+    for (size_t at; (at = 描述.find(kKey, from)) != std::string::npos; from = at + kKey.size())
+        out.append(描述, from, at - from).append(factor);
+    out.append(描述, from);
+    return out;
+}
+
+}  // namespace
+
+shengji& shengji::创建(plat::Node& parent) {
+    plat::Node& root = ui::modal(parent, "shengji");
+    shengji& s = root.addComponent<shengji>();
+    plat::Node& card = ui::panel(root, "面板", {40, 110, 1000, 1700});
+
+    plat::Node& lock = ui::panel(card, "锁定", {30, 30, 150, 64}, ui::palette::kPanelLight);
+    s.锁定文本 = &文字(lock, "锁定文本", {0, 0, 150, 64}, 30, ui::palette::kText, Align::Center);
+    s.角色名称 = &文字(card, "角色名称", {200, 22, 600, 80}, 50, ui::palette::kGold, Align::Center);
+    ui::button(
+        card, "dianji", {860, 26, 110, 72}, "关闭", [&s] { s.dianji(); }, ui::palette::kDanger, 32);
+
+    plat::Node& stats = ui::panel(card, "属性", {30, 130, 940, 300}, ui::palette::kPanelLight);
+    s.角色等级 = &文字(stats, "角色等级", {30, 14, 430, 60});
+    s.成长值 = &文字(stats, "成长值", {480, 14, 430, 60});
+    s.攻击力 = &文字(stats, "攻击力", {30, 82, 880, 60});
+    s.攻击速度 = &文字(stats, "攻击速度", {30, 150, 430, 60});
+    s.攻击速度等级 = &文字(stats, "攻击速度等级", {480, 150, 430, 60});
+    s.攻击力等级 = &文字(stats, "攻击力等级", {30, 218, 430, 60});
+    ui::picture(stats, "兽肉图标", {480, 222, 52, 52}, "UI/shourou");
+    s.需要的兽肉文本 = &文字(stats, "需要的兽肉文本", {546, 218, 364, 60});
+
+    plat::Node& attack = ui::panel(card, "攻击力升级", {30, 460, 940, 420}, ui::palette::kPanelLight);
+    ui::button(
+        attack, "左边", {30, 24, 110, 90}, "◀", [&s] { s.左边(); }, ui::palette::kButtonAlt, 40);
+    s.升级图标.push_back(ui::picture(attack, "升级图标", {170, 29, 80, 80}, {}).image());
+    s.升级消耗文本 = &文字(attack, "升级消耗文本", {260, 24, 520, 90}, 38, ui::palette::kText, Align::Center);
+    ui::button(
+        attack, "右边", {800, 24, 110, 90}, "▶", [&s] { s.右边(); }, ui::palette::kButtonAlt, 40);
+    s.增加的攻击力 = &文字(attack, "增加的攻击力", {30, 140, 880, 60});
+    s.升级攻击力所需金币 =
+        &文字(attack, "升级攻击力所需金币", {30, 210, 880, 70}, 44, ui::palette::kGold, Align::Center);
+    ui::button(attack, "攻击力升级按钮", {30, 310, 430, 84}, "升级", [&s] { s.攻击力升级按钮(); });
+    ui::button(attack, "一键升级攻击力", {480, 310, 430, 84}, "一键升级", [&s] { s.一键升级攻击力(); });
+
+    plat::Node& speed = ui::panel(card, "攻击速度升级", {30, 910, 940, 340}, ui::palette::kPanelLight);
+    s.增加的攻击速度 = &文字(speed, "增加的攻击速度", {30, 20, 880, 60});
+    s.升级攻击速度所需金币 =
+        &文字(speed, "升级攻击速度所需金币", {30, 90, 880, 70}, 44, ui::palette::kGold, Align::Center);
+    s.疾风丹数量 = &文字(speed, "疾风丹数量", {30, 168, 880, 52}, 30, ui::palette::kTextDim, Align::Center);
+    s.升级速度按钮 = ui::button(speed, "攻击速度升级按钮", {30, 234, 430, 84}, "经验升级", [&s] {
+                         s.攻击速度升级按钮();
+                     }).button();
+    s.疾风丹按钮 = ui::button(
+                       speed, "疾风丹升级按钮", {480, 234, 430, 84}, "疾风丹升级",
+                       [&s] { s.疾风丹升级按钮(); }, ui::palette::kButtonAlt)
+                       .button();
+
+    plat::Node& skills = ui::panel(card, "技能", {30, 1280, 940, 390}, ui::palette::kPanelLight);
+    static constexpr const char* kSlot[] = {"技能一", "技能二", "技能三"};
+    for (int i = 0; i < 3; ++i) {
+        plat::Node& row = ui::box(skills, kSlot[i], {20, 10.0f + 126 * i, 900, 120});
+        s.技能名称[i] = &文字(row, "名称", {0, 0, 900, 42}, 34, ui::palette::kGold);
+        s.技能描述[i] = &文字(row, "描述", {0, 42, 900, 78}, 28, ui::palette::kTextDim);
+    }
+
+    root.setActive(false);
+    return s;
+}
+
+void shengji::打开(int 下标) {
+    基础& r = *全局数据::数据;
+    if (下标 < 0 || size_t(下标) >= r.角色.size()) return;
+    if (下标 == 0 && r.新手教程 == 0) r.新手教程 = 1;
+    选中的角色::数组下标 = 下标;
+    if (!instance) return;
+    instance->node().setActive(true);
+    instance->刷新升级();
+    // Prices at once, so a button pressed before the next frame pays this hero's price, not the last.
+    instance->刷新UI();
+}
+
+void shengji::awake() {
+    instance = this;
+}
+
+void shengji::start() {
+    基础& r = *全局数据::数据;
+    if (r.新手教程 == 5) r.新手教程 = 9;
+}
+
+void shengji::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void shengji::update(float) {
+    刷新UI();
+}
+
+角色* shengji::选中角色() {
+    int i = 选中的角色::数组下标;
+    if (i < 0) return nullptr;
+    基础& r = *全局数据::数据;
+    if (size_t(i) >= r.角色.size()) {
+        // The hero was dismissed (or the record replaced) while the panel was open.
+        dianji();
+        return nullptr;
+    }
+    return &r.角色[size_t(i)];
+}
+
+void shengji::提示(const char* 文字) {
+    if (TXTwenben::instance) TXTwenben::instance->提示文本(文字, kTipSeconds);
+}
+
+void shengji::刷新UI() {
+    角色* hp = 选中角色();
+    if (!hp) return;
+    const 角色& h = *hp;
+    const 基础& r = *全局数据::数据;
+
+    for (int i = 0; i < 3; ++i) {
+        int k = i == 0 ? h.技能一 : i == 1 ? h.技能二 : h.技能三;
+        int L = i == 0 ? h.技能一等级 : i == 1 ? h.技能二等级 : h.技能三等级;
+        if (k < 0 || size_t(k) >= 全局技能::技能.size()) {
+            技能名称[i]->setText("无");
+            技能描述[i]->setText("该技能栏暂时没有技能，点击此处技能栏可以抽取技能。");
+        } else {
+            const 技能类型& e = 全局技能::技能[size_t(k)];
+            技能名称[i]->setText(e.技能名称 + "LV:" + std::to_string(L));
+            技能描述[i]->setText(技能描述文本(e.技能描述, L));
+        }
+    }
+
+    需要的兽肉 = plat::roundToInt(h.成长值);
+    需要的兽肉文本->setText(std::to_string(需要的兽肉));
+    攻速升级所需经验 = game::攻速升级所需经验(h);
+    升级增加的攻击力 = 升级增加攻击力(h);
+
+    // A currency index from outside the table prices nothing and reads no per-currency array.
+    bool valid = 有效货币(h.当前升级) && size_t(h.当前升级) < h.升级次数.size();
+    if (valid) {
+        int n = h.升级次数[size_t(h.当前升级)];
+        升级所需金币 = 攻击力升级价格(h.当前升级, n, 升级增加的攻击力, 全局属性加成::金币消耗减少);
+    }
+
+    升级增加的攻击速度 = h.攻击速度成长;
+    增加的攻击速度->setText("增加的攻击速度： " + plat::formatGeneral(升级增加的攻击速度));
+    升级增加的攻击速度 = 升级增加攻击速度(h);
+
+    double curio = r.奇物.empty() ? 0 : r.奇物[0];
+    std::string curioText = std::to_string(r.奇物.empty() ? 0 : r.奇物[0]);
+    增加的攻击力->setText("增加的攻击力： " + plat::formatGeneral(升级增加的攻击力));
+    升级攻击力所需金币->setText(valid ? shoushang::数值转换(升级所需金币, 3) : "");
+    升级攻击速度所需金币->setText(plat::formatFixed(h.攻击速度经验, 0) + "/" +
+                                  std::to_string(攻速升级所需经验));
+    角色名称->setText(h.名字.value_or(""));
+    角色等级->setText("等级:" + std::to_string(h.等级));
+    攻击力->setText("攻击力:" + shoushang::数值转换(h.攻击力 * (curio * 0.01 + 1), 3) + kHighlight +
+                    curioText + kHighlightEnd);
+    攻击速度->setText(h.攻击速度 <= 0.1 ? std::string("攻击速度: 0.1")
+                                        : "攻击速度:" + plat::formatFixed(h.攻击速度, 3));
+    攻击力等级->setText("攻击力等级:" + std::to_string(h.攻击力等级));
+    攻击速度等级->setText("攻击速度等级:" + std::to_string(h.攻击速度等级));
+    成长值->setText("成长值:" + plat::formatGeneral(限制小数点(h.成长值)));
+    锁定文本->setText(h.是否锁定 ? "解锁" : "锁定");
+    疾风丹数量->setText("疾风丹:" + std::to_string(r.疾风丹));
+
+    bool faster = h.攻击速度 > kSpeedFloor;
+    升级速度按钮->setInteractable(faster);
+    疾风丹按钮->setInteractable(faster);
+}
+
+void shengji::刷新升级() {
+    角色* h = 选中角色();
+    if (!h) return;
+    if (!有效货币(h->当前升级)) {
+        升级消耗文本->setText("");
+        if (!升级图标.empty()) 升级图标[0]->setSprite({});
+        return;
+    }
+    const 升级货币& c = k升级货币[size_t(h->当前升级)];
+    if (!升级图标.empty()) {
+        升级图标[0]->setSprite(c.图标);
+        升级图标[0]->setColor(c.色调);
+    }
+    升级消耗文本->setText(c.名称);
+}
+
+void shengji::提升一级() {
+    if (角色* h = 选中角色()) game::提升一级(*h);
+}
+
+void shengji::攻击力升级按钮() {
+    角色* h = 选中角色();
+    if (!h) return;
+    基础& r = *全局数据::数据;
+    if (r.新手教程 == 1) r.新手教程 = 2;
+    double* pool = 货币池(r, h->当前升级);
+    if (!pool || !当前货币升级次数(*h)) return;
+    if (*pool >= 升级所需金币) {
+        *pool -= 升级所需金币;
+        game::提升一级(*h);
+    } else {
+        提示("资源不足！");
+    }
+}
+
+void shengji::一键升级攻击力() {
+    角色* h = 选中角色();
+    if (!h) return;
+    game::一键升级(*全局数据::数据, *h, 升级增加的攻击力, 全局属性加成::金币消耗减少);
+}
+
+void shengji::攻击速度升级按钮() {
+    角色* h = 选中角色();
+    if (!h) return;
+    基础& r = *全局数据::数据;
+    if (r.新手教程 == 2) r.新手教程 = 3;
+    if (h->攻击速度经验 < 攻速升级所需经验) {
+        提示("攻速经验不足，升级失败！");
+        return;
+    }
+    h->攻击速度经验 -= 攻速升级所需经验;
+    提升攻速一级(*h, 升级增加的攻击速度);
+}
+
+void shengji::疾风丹升级按钮() {
+    角色* h = 选中角色();
+    if (!h) return;
+    基础& r = *全局数据::数据;
+    if (r.疾风丹 <= 0) {
+        提示("缺少疾风丹，升级失败！");
+        return;
+    }
+    if (!(h->攻击速度 > kSpeedFloor)) {
+        提示("攻速已达到极致，升级失败！");
+        return;
+    }
+    r.疾风丹 -= 1;
+    提升攻速一级(*h, 升级增加的攻击速度);
+}
+
+void shengji::左边() {
+    角色* h = 选中角色();
+    if (!h) return;
+    if (h->当前升级 > 0) h->当前升级 -= 1;
+    刷新升级();
+}
+
+void shengji::右边() {
+    角色* h = 选中角色();
+    if (!h) return;
+    const 基础& r = *全局数据::数据;
+    int unlocked = r.灵魂加成数组.size() > 4 ? r.灵魂加成数组[4] : 0;
+    // The highest currency wraps to gold; an index from outside the table goes back to gold as well.
+    if (h->当前升级 >= k升级货币种数 - 1 || h->当前升级 < 0) {
+        h->当前升级 = 0;
+    } else if (h->当前升级 >= unlocked) {
+        提示("尚未解锁！炼妖处可解锁新的升级方式。");
+        return;
+    } else {
+        h->当前升级 += 1;
+    }
+    刷新升级();
+}
+
+void shengji::dianji() {
+    选中的角色::数组下标 = -1;
+    node().setActive(false);
+}
+
+}  // namespace game
