@@ -7,7 +7,9 @@
 
 namespace plat {
 
-Engine& Component::engine() const { return node_->engine(); }
+Engine& Component::engine() const {
+    return node_->engine();
+}
 
 bool Component::runnable() const {
     return alive_ && enabled_ && node_ && !node_->destroyed() && node_->activeInHierarchy();
@@ -35,8 +37,12 @@ TimerId Component::sequence(std::vector<std::pair<double, std::function<void()>>
     return after((*list)[0].first, [runFrom] { (*runFrom)(0); });
 }
 
-void Component::cancel(TimerId id) { engine().loop().cancelTimer(id); }
+void Component::cancel(TimerId id) {
+    engine().loop().cancelTimer(id);
+}
 
-void Component::cancelTimers() { engine().loop().cancelOwner(this); }
+void Component::cancelTimers() {
+    engine().loop().cancelOwner(this);
+}
 
 }  // namespace plat

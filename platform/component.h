@@ -12,7 +12,7 @@ class Node;
 class Engine;
 
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Node& node() const { return *node_; }
     Engine& engine() const;
@@ -37,7 +37,7 @@ public:
     void cancel(TimerId id);
     void cancelTimers();
 
-private:
+  private:
     friend class Engine;
     friend class Node;
     Node* node_ = nullptr;

@@ -37,7 +37,9 @@ Node* Engine::nodeById(NodeId id) const {
     return it == nodes_.end() ? nullptr : it->second;
 }
 
-void Engine::registerScene(const std::string& name, Builder build) { scenes_[name] = std::move(build); }
+void Engine::registerScene(const std::string& name, Builder build) {
+    scenes_[name] = std::move(build);
+}
 
 bool Engine::loadScene(const std::string& name) {
     if (!hasScene(name)) {
@@ -163,7 +165,9 @@ void Engine::frameEnd() {
     if (!tracking_) changes_ = {};
 }
 
-void Engine::scheduleDestroy(Node& n) { pendingDestroy_.push_back(&n); }
+void Engine::scheduleDestroy(Node& n) {
+    pendingDestroy_.push_back(&n);
+}
 
 void Engine::flushDestroyed() {
     for (int round = 0; round < 64 && !pendingDestroy_.empty(); ++round) {
@@ -217,7 +221,9 @@ void Engine::sweepComponents() {
     std::erase_if(components_, [](const std::unique_ptr<Component>& c) { return !c->alive_; });
 }
 
-void Engine::registerNode(Node& n) { nodes_[n.id()] = &n; }
+void Engine::registerNode(Node& n) {
+    nodes_[n.id()] = &n;
+}
 
 void Engine::unregisterNode(Node& n) {
     nodes_.erase(n.id());

@@ -25,7 +25,7 @@
 namespace plat {
 
 struct EngineConfig {
-    std::string dataDir;            // private storage directory
+    std::string dataDir;  // private storage directory
     uint64_t seed = 1;
     int64_t clockStartMillis = -1;  // >= 0: simulated clock starting there; else the system clock
 };
@@ -40,7 +40,7 @@ struct TreeChanges {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig cfg);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -98,7 +98,7 @@ public:
     void adoptComponent(std::unique_ptr<Component> c);
     void scheduleDestroy(Node& n);
 
-private:
+  private:
     void fixedStep();
     void frame(float dt);
     void frameEnd();

@@ -20,7 +20,9 @@ void Loop::setTargetFps(int fps) {
     if (frames_ == 0) nextFrame_ = now_ + kTicksPerSecond / fps_;
 }
 
-void Loop::advanceSeconds(double s) { advanceTicks(toTicks(s)); }
+void Loop::advanceSeconds(double s) {
+    advanceTicks(toTicks(s));
+}
 
 int64_t Loop::ticksToNextEvent() const {
     int64_t nextStep = (steps_ + 1) * kStepTicks;
@@ -60,7 +62,9 @@ TimerId Loop::addTimer(const void* owner, double firstDelay, double period, std:
     return id;
 }
 
-void Loop::cancelTimer(TimerId id) { timers_.erase(id); }
+void Loop::cancelTimer(TimerId id) {
+    timers_.erase(id);
+}
 
 void Loop::cancelOwner(const void* owner) {
     for (auto it = timers_.begin(); it != timers_.end();)

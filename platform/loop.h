@@ -11,15 +11,15 @@ namespace plat {
 using TimerId = uint64_t;
 
 class Loop {
-public:
+  public:
     static constexpr int64_t kTicksPerSecond = 300;
     static constexpr int64_t kStepTicks = 6;
     static constexpr double kFixedStep = 0.02;
 
     struct Hooks {
-        std::function<void()> fixedStep;            // one 0.02 s step
-        std::function<void(float dt)> frame;        // a frame, timers excluded
-        std::function<void()> frameEnd;             // after the frame's timers
+        std::function<void()> fixedStep;      // one 0.02 s step
+        std::function<void(float dt)> frame;  // a frame, timers excluded
+        std::function<void()> frameEnd;       // after the frame's timers
     };
     void setHooks(Hooks h) { hooks_ = std::move(h); }
 
@@ -46,13 +46,13 @@ public:
     // Ticks until the next scheduled thing (step, frame) from now: used by the real-time host.
     int64_t ticksToNextEvent() const;
 
-private:
+  private:
     struct Timer {
         const void* owner;
         int64_t due;
         int64_t period;  // 0: once
         std::function<void()> fn;
-        uint64_t pass;   // the timer pass that created it
+        uint64_t pass;  // the timer pass that created it
     };
     void runTimers();
     static int64_t toTicks(double seconds);

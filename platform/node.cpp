@@ -17,7 +17,9 @@ Node::~Node() {
     engine_.unregisterNode(*this);
 }
 
-void Node::markChanged() { engine_.nodeChanged(*this); }
+void Node::markChanged() {
+    engine_.nodeChanged(*this);
+}
 
 void Node::setName(std::string n) {
     if (n == name_) return;
@@ -43,7 +45,9 @@ void Node::setRect(Rect r) {
     markChanged();
 }
 
-void Node::setPosition(float x, float y) { setRect(Rect{x, y, rect_.w, rect_.h}); }
+void Node::setPosition(float x, float y) {
+    setRect(Rect{x, y, rect_.w, rect_.h});
+}
 
 void Node::setAnimated(bool on) {
     if (on == animated_) return;
@@ -154,13 +158,13 @@ void Node::attach(std::unique_ptr<Component> c) {
     engine_.adoptComponent(std::move(c));
 }
 
-#define IDLE_ADD_WIDGET(Type, member, fn) \
-    Type& Node::fn() {                    \
-        if (!member) {                    \
+#define IDLE_ADD_WIDGET(Type, member, fn)           \
+    Type& Node::fn() {                              \
+        if (!member) {                              \
             member = std::make_unique<Type>(*this); \
-            markChanged();                \
-        }                                 \
-        return *member;                   \
+            markChanged();                          \
+        }                                           \
+        return *member;                             \
     }
 IDLE_ADD_WIDGET(Text, text_, addText)
 IDLE_ADD_WIDGET(Image, image_, addImage)

@@ -19,7 +19,7 @@ class Component;
 using NodeId = uint64_t;
 
 class Node {
-public:
+  public:
     Node(Engine& engine, Node* parent, std::string name);
     ~Node();
     Node(const Node&) = delete;
@@ -106,7 +106,7 @@ public:
     // Marks this node's own properties as changed this frame (widgets call it).
     void markChanged();
 
-private:
+  private:
     friend class Engine;
     void attach(std::unique_ptr<Component> c);
     void markDestroyed();

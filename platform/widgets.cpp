@@ -6,7 +6,9 @@
 
 namespace plat {
 
-void Widget::changed() { owner_.markChanged(); }
+void Widget::changed() {
+    owner_.markChanged();
+}
 
 void Text::setText(std::string t) {
     if (t == text_) return;

@@ -23,23 +23,23 @@ struct Rect {
 enum class Align : uint8_t { Left, Center, Right };
 
 class Widget {
-public:
+  public:
     explicit Widget(Node& owner) : owner_(owner) {}
     Widget(const Widget&) = delete;
     Widget& operator=(const Widget&) = delete;
     virtual ~Widget() = default;
     Node& node() const { return owner_; }
 
-protected:
+  protected:
     void changed();
 
-private:
+  private:
     Node& owner_;
 };
 
 // Text with the rich-text tags <color=#RRGGBBAA>…</color>.
 class Text : public Widget {
-public:
+  public:
     using Widget::Widget;
     const std::string& text() const { return text_; }
     void setText(std::string t);
@@ -50,7 +50,7 @@ public:
     Align align() const { return align_; }
     void setAlign(Align a);
 
-private:
+  private:
     std::string text_;
     int size_ = 30;
     Color color_{};
@@ -58,7 +58,7 @@ private:
 };
 
 class Image : public Widget {
-public:
+  public:
     using Widget::Widget;
     const std::string& sprite() const { return sprite_; }
     void setSprite(std::string path);
@@ -67,27 +67,27 @@ public:
     float fill() const { return fill_; }  // 0..1, horizontal fill from the left
     void setFill(float f);
 
-private:
+  private:
     std::string sprite_;
     Color color_{};
     float fill_ = 1.0f;
 };
 
 class Button : public Widget {
-public:
+  public:
     using Widget::Widget;
     bool interactable() const { return interactable_; }
     void setInteractable(bool on);
     void onClick(std::function<void()> fn) { handlers_.push_back(std::move(fn)); }
     void click();  // runs the handlers as a player's tap would
 
-private:
+  private:
     bool interactable_ = true;
     std::vector<std::function<void()>> handlers_;
 };
 
 class Toggle : public Widget {
-public:
+  public:
     using Widget::Widget;
     bool isOn() const { return on_; }
     void setOn(bool on);  // notifies the handlers when the value changes
@@ -96,14 +96,14 @@ public:
     void setInteractable(bool on);
     void onChange(std::function<void(bool)> fn) { handlers_.push_back(std::move(fn)); }
 
-private:
+  private:
     bool on_ = false;
     bool interactable_ = true;
     std::vector<std::function<void(bool)>> handlers_;
 };
 
 class Slider : public Widget {
-public:
+  public:
     using Widget::Widget;
     float value() const { return value_; }
     void setValue(float v);  // clamped to [min, max]; notifies on change
@@ -113,13 +113,13 @@ public:
     void setRange(float lo, float hi);
     void onChange(std::function<void(float)> fn) { handlers_.push_back(std::move(fn)); }
 
-private:
+  private:
     float value_ = 0, min_ = 0, max_ = 1;
     std::vector<std::function<void(float)>> handlers_;
 };
 
 class Scrollbar : public Widget {
-public:
+  public:
     using Widget::Widget;
     float value() const { return value_; }  // 0..1
     void setValue(float v);
@@ -127,13 +127,13 @@ public:
     void setSize(float s);
     void onChange(std::function<void(float)> fn) { handlers_.push_back(std::move(fn)); }
 
-private:
+  private:
     float value_ = 0, size_ = 1;
     std::vector<std::function<void(float)>> handlers_;
 };
 
 class InputField : public Widget {
-public:
+  public:
     using Widget::Widget;
     const std::string& text() const { return text_; }
     void setText(std::string t);  // as a player's entry: notifies change and end of edit
@@ -147,7 +147,7 @@ public:
     void onChange(std::function<void(const std::string&)> fn) { change_.push_back(std::move(fn)); }
     void onEndEdit(std::function<void(const std::string&)> fn) { end_.push_back(std::move(fn)); }
 
-private:
+  private:
     std::string text_, placeholder_;
     int limit_ = 0;
     bool password_ = false;
@@ -156,7 +156,7 @@ private:
 
 // Opacity for a whole subtree, and whether it takes input.
 class DisplayGroup : public Widget {
-public:
+  public:
     using Widget::Widget;
     float alpha() const { return alpha_; }
     void setAlpha(float a);
@@ -165,7 +165,7 @@ public:
     bool interactable() const { return interactable_; }
     void setInteractable(bool on);
 
-private:
+  private:
     float alpha_ = 1;
     bool blocks_ = true;
     bool interactable_ = true;
@@ -173,7 +173,7 @@ private:
 
 // Pointer down and up, for buttons that repeat while held.
 class Pointer : public Widget {
-public:
+  public:
     using Widget::Widget;
     void onDown(std::function<void()> fn) { down_.push_back(std::move(fn)); }
     void onUp(std::function<void()> fn) { up_.push_back(std::move(fn)); }
@@ -181,7 +181,7 @@ public:
     void release();
     bool held() const { return held_; }
 
-private:
+  private:
     bool held_ = false;
     std::vector<std::function<void()>> down_, up_;
 };

@@ -36,8 +36,8 @@ TEST(Loop, StepRunsBeforeTheFrameOfTheSameInstant) {
     std::vector<std::string> log;
     TempEngine e;
     e->root().addChild("probe").addComponent<Probe>(&log);
-    e->loop().advanceTicks(6);  // frame at tick 5, step at tick 6
-    e->loop().advanceTicks(24); // ... tick 30 has both a step and a frame
+    e->loop().advanceTicks(6);   // frame at tick 5, step at tick 6
+    e->loop().advanceTicks(24);  // ... tick 30 has both a step and a frame
     std::vector<std::string> tail(log.end() - 2, log.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"step", "frame"}));
     EXPECT_EQ(log[0], "awake");
