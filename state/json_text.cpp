@@ -30,62 +30,6 @@ bool isDigit(char c) {
 
 }  // namespace
 
-void appendUtf8(std::string& out, uint32_t cp) {
-    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out.push_back(char(cp));
-    } else if (cp < 0x800) {
-        char b[2] = {char(0xC0 | (cp >> 6)), char(0x80 | (cp & 0x3F))};
-        out.append(b, 2);
-    } else if (cp < 0x10000) {
-        char b[3] = {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F))};
-        out.append(b, 3);
-    } else {
-        char b[4] = {char(0xF0 | (cp >> 18)), char(0x80 | ((cp >> 12) & 0x3F)),
-                     char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F))};
-        out.append(b, 4);
-    }
-}
-
-uint32_t decodeUtf8(std::string_view s, size_t& i) {
-    auto b = [&](size_t k) { return uint32_t(uint8_t(s[k])); };
-    uint32_t c = b(i);
-    if (c < 0x80) {
-        ++i;
-        return c;
-    }
-    int len;
-    uint32_t cp, min;
-    if ((c & 0xE0) == 0xC0) {
-        len = 2, cp = c & 0x1F, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-        len = 3, cp = c & 0x0F, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-        len = 4, cp = c & 0x07, min = 0x10000;
-    } else {
-        ++i;
-        return 0xFFFD;
-    }
-    if (i + len > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    for (int k = 1; k < len; ++k) {
-        uint32_t cc = b(i + k);
-        if ((cc & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return 0xFFFD;
-    }
-    i += len;
-    return cp;
-}
-
 void appendGeneral15(std::string& out, double v) {
     if (std::isnan(v)) {
         out += "NaN";
@@ -222,6 +166,60 @@ void appendString(std::string& out, std::string_view s) {
     out.push_back('"');
 }
 
+void appendSaveString(std::string& out, std::string_view s) {
+    out.push_back('"');
+    size_t i = 0;
+    while (i < s.size()) {
+        // Runs of characters that stand as themselves (valid multi-byte sequences included) go in one piece.
+        size_t j = i;
+        while (j < s.size()) {
+            unsigned char c = uint8_t(s[j]);
+            if (c < 0x80) {
+                if (c < 0x20 || c == '"' || c == '\\') break;
+                ++j;
+                continue;
+            }
+            size_t k = j;
+            if (decodeUtf8(s, k) == 0xFFFD && k == j + 1) break;
+            j = k;
+        }
+        out.append(s.data() + i, j - i);
+        i = j;
+        if (i == s.size()) break;
+        unsigned char c = uint8_t(s[i++]);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            default:
+                if (c >= 0x80)
+                    out += "\xEF\xBF\xBD";  // a byte that is not UTF-8: U+FFFD, as its escape would read
+                else
+                    appendUnitEscape(out, c);
+                break;
+        }
+    }
+    out.push_back('"');
+}
+
 void appendDate(std::string& out, plat::DateTime t) {
     out.push_back('"');
     out += t.toInvariant();
@@ -249,7 +247,7 @@ void Reader::addContext(std::string_view field) {
     error_ = e + error_;
 }
 
-void Reader::ws() {
+void Reader::skipSpace() {
     while (p_ < s_.size()) {
         char c = s_[p_];
         if (c != ' ' && c != '\n' && c != '\r' && c != '\t') break;

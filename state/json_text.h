@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/datetime.h"
+#include "state/utf8.h"
 
 namespace game::json {
 
@@ -20,14 +21,11 @@ std::string formatDouble(double v);
 // A string between double quotes: quote and backslash escaped, the five short control escapes, 0x20 to
 // 0x7E as themselves, every other UTF-16 unit as \uXXXX. Invalid UTF-8 is written as U+FFFD.
 void appendString(std::string& out, std::string_view utf8);
+// The same string as the save's un-escaping step leaves it: characters from 0x7F up as themselves (invalid
+// UTF-8 as U+FFFD), the control characters, quote and backslash escaped as above.
+void appendSaveString(std::string& out, std::string_view utf8);
 // MM/dd/yyyy HH:mm:ss between double quotes.
 void appendDate(std::string& out, plat::DateTime t);
-
-// Appends the UTF-8 form of a code point (a surrogate or a value above U+10FFFF becomes U+FFFD).
-void appendUtf8(std::string& out, uint32_t cp);
-// Decodes the code point at s[i] and moves i past it; a malformed sequence (overlong, surrogate, cut
-// off, stray continuation byte) yields U+FFFD and consumes one byte.
-uint32_t decodeUtf8(std::string_view s, size_t& i);
 
 class Reader {
   public:
@@ -62,7 +60,11 @@ class Reader {
     bool skipValue();
 
   private:
-    void ws();
+    void ws() {
+        if (p_ < s_.size() && uint8_t(s_[p_]) > ' ') return;  // compact text: nothing to skip
+        skipSpace();
+    }
+    void skipSpace();
     bool justOpened(char open) const;            // the last token was `open`: the container's first item
     bool readStringView(std::string_view& out);  // raw when escape-free, else decoded into scratch_
     bool numberToken(std::string_view& token, bool& integral);

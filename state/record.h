@@ -53,8 +53,6 @@ class OrderedMap {
     std::vector<value_type> items_;
 };
 
-using 文本 = std::optional<std::string>;  // a string that may be null
-
 struct 装备属性 {
     int 词汇类型 = 0;
     double 属性数值 = 0;
@@ -75,8 +73,8 @@ struct 礼包 {
 
 // Member names repeat type names, so the types are named with their namespace inside the classes.
 struct 装备 {
-    文本 装备名称;
-    文本 装备图标;
+    std::optional<std::string> 装备名称;
+    std::optional<std::string> 装备图标;
     int 装备等级 = 0;
     int 装备品质 = 0;
     bool 是否装备 = false;
@@ -87,7 +85,7 @@ struct 装备 {
 };
 
 struct 角色 {
-    文本 名字;
+    std::optional<std::string> 名字;
     int ID = 0;
     int 当前升级 = 0;
     std::vector<int> 升级次数 = std::vector<int>(7, 0);
@@ -165,7 +163,7 @@ struct 基础 {
     int 关卡 = 0;
     int 通关最大关卡数 = 0;
     int 轮回所需关卡 = 0;
-    文本 BOSS图像;
+    std::optional<std::string> BOSS图像;
     int BOSS血条 = 0;
     int 周目 = 0;
     double 伤害减免 = 0;
@@ -206,8 +204,8 @@ struct 基础 {
     std::vector<bool> 礼包 = std::vector<bool>(10, false);
     int 奇物石 = 0;
     std::vector<int> 奇物 = std::vector<int>(6, 0);
-    文本 绑定账号;
-    文本 绑定密码;  // kept in the credential store; never written to a save text
+    std::optional<std::string> 绑定账号;
+    std::optional<std::string> 绑定密码;  // kept in the credential store; never written to a save text
 
     // The equipment list of slot 0..4 (weapon, clothes, trousers, shoes, gloves).
     std::vector<game::装备>& 装备栏(int slot);

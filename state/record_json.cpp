@@ -12,26 +12,55 @@ namespace {
 
 using json::Reader;
 
+// Where the writer puts its text; `ascii` picks the writer's own escaped form over the save text, in
+// which every character the un-escaping step would turn back already stands as itself.
+struct Sink {
+    std::string& s;
+    bool ascii;
+    void push_back(char c) { s.push_back(c); }
+    Sink& operator+=(std::string_view t) {
+        s.append(t);
+        return *this;
+    }
+    // Field names are valid UTF-8 without quotes, backslashes or control characters: in the save text
+    // they stand as written.
+    void key(std::string_view name) {
+        if (ascii) {
+            json::appendString(s, name);
+            return;
+        }
+        s.push_back('"');
+        s.append(name);
+        s.push_back('"');
+    }
+    void string(std::string_view t) {
+        if (ascii)
+            json::appendString(s, t);
+        else
+            json::appendSaveString(s, t);
+    }
+};
+
 // Value codecs, one overload per field type; declared first so that they can nest in any order.
-void put(std::string& o, int v);
-void put(std::string& o, double v);
-void put(std::string& o, bool v);
-void put(std::string& o, const 文本& v);
-void put(std::string& o, const plat::DateTime& v);
-void put(std::string& o, const std::vector<bool>& v);
+void put(Sink& o, int v);
+void put(Sink& o, double v);
+void put(Sink& o, bool v);
+void put(Sink& o, const std::optional<std::string>& v);
+void put(Sink& o, const plat::DateTime& v);
+void put(Sink& o, const std::vector<bool>& v);
 template <class T>
-void put(std::string& o, const std::vector<T>& v);
-void put(std::string& o, const OrderedMap<礼包>& v);
-void put(std::string& o, const 装备属性& v);
-void put(std::string& o, const 装备技能属性& v);
-void put(std::string& o, const 礼包& v);
-void put(std::string& o, const 装备& v);
-void put(std::string& o, const 角色& v);
+void put(Sink& o, const std::vector<T>& v);
+void put(Sink& o, const OrderedMap<礼包>& v);
+void put(Sink& o, const 装备属性& v);
+void put(Sink& o, const 装备技能属性& v);
+void put(Sink& o, const 礼包& v);
+void put(Sink& o, const 装备& v);
+void put(Sink& o, const 角色& v);
 
 bool get(Reader& r, int& v);
 bool get(Reader& r, double& v);
 bool get(Reader& r, bool& v);
-bool get(Reader& r, 文本& v);
+bool get(Reader& r, std::optional<std::string>& v);
 bool get(Reader& r, plat::DateTime& v);
 bool get(Reader& r, std::vector<bool>& v);
 template <class T>
@@ -47,18 +76,18 @@ bool get(Reader& r, 基础& v);
 template <class T>
 struct Field {
     std::string_view name;
-    bool saved;                             // false: read but never written
-    void (*write)(std::string&, const T&);  // the value only; the key is written by the caller
-    bool (*read)(Reader&, T&);              // into the field as it stands
-    bool (*readFresh)(Reader&, T&);         // into a construction default, then into the field
-    void (*take)(T& dst, T& src);           // moves this field from src into dst
+    bool saved;                      // false: read but never written
+    void (*write)(Sink&, const T&);  // the value only; the key is written by the caller
+    bool (*read)(Reader&, T&);       // into the field as it stands
+    bool (*readFresh)(Reader&, T&);  // into a construction default, then into the field
+    void (*take)(T& dst, T& src);    // moves this field from src into dst
 };
 
 template <class T, auto M>
 constexpr Field<T> field(std::string_view name, bool saved = true) {
     return {name,
             saved,
-            [](std::string& o, const T& v) { put(o, v.*M); },
+            [](Sink& o, const T& v) { put(o, v.*M); },
             [](Reader& r, T& v) { return get(r, v.*M); },
             [](Reader& r, T& v) {
                 auto fresh = T{}.*M;
@@ -200,14 +229,14 @@ constexpr Field<基础> k基础[] = {
 // ---- objects ----
 
 template <class T>
-void putObject(std::string& o, const T& v, std::span<const Field<T>> fields) {
+void putObject(Sink& o, const T& v, std::span<const Field<T>> fields) {
     o.push_back('{');
     bool first = true;
     for (const auto& f : fields) {
         if (!f.saved) continue;
         if (!first) o.push_back(',');
         first = false;
-        json::appendString(o, f.name);
+        o.key(f.name);
         o.push_back(':');
         f.write(o, v);
     }
@@ -247,27 +276,27 @@ bool getObject(Reader& r, T& v, std::span<const Field<T>> fields) {
 
 // ---- values ----
 
-void put(std::string& o, int v) {
+void put(Sink& o, int v) {
     char buf[16];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
-    o.append(buf, res.ptr);
+    o.s.append(buf, res.ptr);
 }
-void put(std::string& o, double v) {
-    json::appendDouble(o, v);
+void put(Sink& o, double v) {
+    json::appendDouble(o.s, v);
 }
-void put(std::string& o, bool v) {
+void put(Sink& o, bool v) {
     o += v ? "true" : "false";
 }
-void put(std::string& o, const 文本& v) {
+void put(Sink& o, const std::optional<std::string>& v) {
     if (v)
-        json::appendString(o, *v);
+        o.string(*v);
     else
         o += "null";
 }
-void put(std::string& o, const plat::DateTime& v) {
-    json::appendDate(o, v);
+void put(Sink& o, const plat::DateTime& v) {
+    json::appendDate(o.s, v);
 }
-void put(std::string& o, const std::vector<bool>& v) {
+void put(Sink& o, const std::vector<bool>& v) {
     o.push_back('[');
     for (size_t i = 0; i < v.size(); ++i) {
         if (i) o.push_back(',');
@@ -276,7 +305,7 @@ void put(std::string& o, const std::vector<bool>& v) {
     o.push_back(']');
 }
 template <class T>
-void put(std::string& o, const std::vector<T>& v) {
+void put(Sink& o, const std::vector<T>& v) {
     o.push_back('[');
     for (size_t i = 0; i < v.size(); ++i) {
         if (i) o.push_back(',');
@@ -284,31 +313,31 @@ void put(std::string& o, const std::vector<T>& v) {
     }
     o.push_back(']');
 }
-void put(std::string& o, const OrderedMap<礼包>& v) {
+void put(Sink& o, const OrderedMap<礼包>& v) {
     o.push_back('{');
     bool first = true;
     for (const auto& [key, pack] : v) {
         if (!first) o.push_back(',');
         first = false;
-        json::appendString(o, key);
+        o.string(key);
         o.push_back(':');
         put(o, pack);
     }
     o.push_back('}');
 }
-void put(std::string& o, const 装备属性& v) {
+void put(Sink& o, const 装备属性& v) {
     putObject<装备属性>(o, v, k装备属性);
 }
-void put(std::string& o, const 装备技能属性& v) {
+void put(Sink& o, const 装备技能属性& v) {
     putObject<装备技能属性>(o, v, k装备技能属性);
 }
-void put(std::string& o, const 礼包& v) {
+void put(Sink& o, const 礼包& v) {
     putObject<礼包>(o, v, k礼包);
 }
-void put(std::string& o, const 装备& v) {
+void put(Sink& o, const 装备& v) {
     putObject<装备>(o, v, k装备);
 }
-void put(std::string& o, const 角色& v) {
+void put(Sink& o, const 角色& v) {
     putObject<角色>(o, v, k角色);
 }
 
@@ -321,7 +350,7 @@ bool get(Reader& r, double& v) {
 bool get(Reader& r, bool& v) {
     return r.readBool(v);
 }
-bool get(Reader& r, 文本& v) {
+bool get(Reader& r, std::optional<std::string>& v) {
     if (r.takeNull()) {
         v.reset();
         return true;
@@ -409,11 +438,22 @@ bool get(Reader& r, 基础& v) {
 
 }  // namespace
 
-std::string recordJson(const 基础& r) {
-    std::string o;
-    o.reserve(4096 + 700 * r.角色.size());
+namespace {
+std::string writeRecord(const 基础& r, bool ascii) {
+    std::string text;
+    text.reserve(4096 + 700 * r.角色.size());
+    Sink o{text, ascii};
     putObject<基础>(o, r, k基础);
-    return o;
+    return text;
+}
+}  // namespace
+
+std::string recordJson(const 基础& r) {
+    return writeRecord(r, true);
+}
+
+std::string saveJson(const 基础& r) {
+    return writeRecord(r, false);
 }
 
 bool parseRecordJson(std::string_view text, 基础& out, std::string* error) {

@@ -11,6 +11,9 @@ namespace game {
 
 // Compact JSON of the record, keys in declaration order; `绑定密码` is never written.
 std::string recordJson(const 基础& r);
+// The same text after the save's un-escaping step (unescapeUnicode(recordJson(r)), written in one pass):
+// the save file's text before scrambling, and the text the cloud save exchanges.
+std::string saveJson(const 基础& r);
 
 // Reads a record by the reader rules: unknown keys skipped, missing keys keep the construction
 // defaults, arrays take the length in the text, integers accepted for doubles. No validation beyond

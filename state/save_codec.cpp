@@ -1,9 +1,13 @@
 #include "state/save_codec.h"
 
+#include <cstring>
+#include <tuple>
+
 #include "state/game_config.h"
 #include "state/json_text.h"
 #include "state/record_json.h"
 #include "state/save_check.h"
+#include "state/utf8.h"
 
 namespace game {
 
@@ -76,7 +80,10 @@ std::string unescapeUnicode(std::string_view s) {
     return out;
 }
 
-std::string scramble(std::string_view s, const SaveKey& key) {
+namespace {
+
+// The general path: decode each code point, combine its UTF-16 units with the key, encode again.
+std::string scrambleByCodePoint(std::string_view s, const SaveKey& key) {
     std::string out;
     out.reserve(s.size());
     size_t k = 0;  // UTF-16 unit index modulo the key length
@@ -87,12 +94,6 @@ std::string scramble(std::string_view s, const SaveKey& key) {
     };
     size_t i = 0;
     while (i < s.size()) {
-        unsigned char b = uint8_t(s[i]);
-        if (b < 0x80) {
-            out.push_back(char(b ^ next()));
-            ++i;
-            continue;
-        }
         uint32_t cp = json::decodeUtf8(s, i);
         if (cp < 0x10000) {
             json::appendUtf8(out, cp ^ next());
@@ -106,8 +107,83 @@ std::string scramble(std::string_view s, const SaveKey& key) {
     return out;
 }
 
+bool isContinuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+std::string scramble(std::string_view s, const SaveKey& key) {
+    for (char16_t c : key)
+        if (c >= 0x80) return scrambleByCodePoint(s, key);
+    // Key units below 0x80 change only the low seven bits of a unit, which in UTF-8 sit in the last byte
+    // and the lowest bit of the byte before it: valid text is scrambled in place, keeping its length.
+    std::string out(s);
+    auto* p = reinterpret_cast<unsigned char*>(out.data());
+    const size_t n = out.size();
+    constexpr size_t kLen = std::tuple_size_v<SaveKey>;
+    constexpr size_t kBlock = kLen * 8;  // whole key periods, so a block leaves the key index as it was
+    // The key repeated, so that the units from index k on read pattern[k], pattern[k + 1], ...
+    unsigned char pattern[kLen + kBlock];
+    for (size_t m = 0; m < sizeof pattern; ++m) pattern[m] = static_cast<unsigned char>(key[m % kLen]);
+    size_t k = 0;
+    auto next = [&]() {
+        unsigned c = key[k];
+        if (++k == kLen) k = 0;
+        return c;
+    };
+    size_t i = 0;
+    while (i < n) {
+        const unsigned b = p[i];
+        if (b < 0x80) {
+            // A run of ASCII: one unit per byte.
+            size_t j = i;
+            while (j + 8 <= n) {
+                uint64_t w;
+                std::memcpy(&w, p + j, 8);
+                if (w & 0x8080808080808080ull) break;
+                j += 8;
+            }
+            while (j < n && p[j] < 0x80) ++j;
+            size_t len = j - i;
+            const unsigned char* pat = pattern + k;
+            for (; len >= kBlock; len -= kBlock, i += kBlock)
+                for (size_t m = 0; m < kBlock; ++m) p[i + m] ^= pat[m];
+            for (size_t m = 0; m < len; ++m) p[i + m] ^= pat[m];
+            i += len;
+            k = (k + len) % kLen;
+        } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && isContinuation(p[i + 1])) {
+            const unsigned x = next();
+            p[i + 1] ^= static_cast<unsigned char>(x & 0x3F);
+            p[i] ^= static_cast<unsigned char>(x >> 6);
+            i += 2;
+        } else if ((b & 0xF0) == 0xE0 && i + 2 < n && isContinuation(p[i + 1]) && isContinuation(p[i + 2]) &&
+                   !(b == 0xE0 && p[i + 1] < 0xA0) && !(b == 0xED && p[i + 1] >= 0xA0)) {
+            const unsigned x = next();
+            p[i + 2] ^= static_cast<unsigned char>(x & 0x3F);
+            p[i + 1] ^= static_cast<unsigned char>(x >> 6);
+            i += 3;
+        } else {
+            size_t j = i;
+            const uint32_t cp = json::decodeUtf8(out, j);
+            if (j != i + 4) return scrambleByCodePoint(s, key);  // not valid UTF-8
+            const uint32_t v = cp - 0x10000;
+            const uint32_t hi = (0xD800 | (v >> 10)) ^ next();
+            const uint32_t lo = (0xDC00 | (v & 0x3FF)) ^ next();
+            const uint32_t r = 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00);
+            p[i] = static_cast<unsigned char>(0xF0 | (r >> 18));
+            p[i + 1] = static_cast<unsigned char>(0x80 | ((r >> 12) & 0x3F));
+            p[i + 2] = static_cast<unsigned char>(0x80 | ((r >> 6) & 0x3F));
+            p[i + 3] = static_cast<unsigned char>(0x80 | (r & 0x3F));
+            i = j;
+        }
+    }
+    return out;
+}
+
+// saveJson writes the un-escaped text in one pass; it equals unescapeUnicode(recordJson(r)).
 std::string encodeSave(const 基础& r, const SaveKey& key) {
-    return scramble(unescapeUnicode(recordJson(r)), key);
+    return scramble(saveJson(r), key);
 }
 
 std::shared_ptr<基础> loadRecordText(std::string_view json, std::string* error) {

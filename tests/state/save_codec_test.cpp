@@ -72,6 +72,53 @@ TEST(Scramble, WorksOnUtf16UnitsWithTheKeyRepeating) {
     }());
 }
 
+// The scrambling step by its definition: to UTF-16, exclusive or unit by unit, back to UTF-8.
+std::string scrambleReference(const std::string& s, const game::SaveKey& key) {
+    std::u16string units;
+    for (size_t i = 0; i < s.size();) {
+        uint32_t cp = game::json::decodeUtf8(s, i);
+        if (cp >= 0x10000) {
+            units.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
+            units.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            units.push_back(char16_t(cp));
+        }
+    }
+    for (size_t i = 0; i < units.size(); ++i) units[i] ^= key[i % key.size()];
+    std::string out;
+    for (size_t i = 0; i < units.size(); ++i) {
+        uint32_t u = units[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size()) {
+            u = 0x10000 + ((u - 0xD800) << 10) + (units[++i] - 0xDC00);
+        }
+        game::json::appendUtf8(out, u);
+    }
+    return out;
+}
+
+TEST(Scramble, MatchesTheUtf16DefinitionOnMixedText) {
+    std::mt19937 rng(5);
+    const uint32_t pool[] = {'a',    '{',    '"',    0x7F,    0xE9,    0x7FF,   0x800,
+                             0x4E3B, 0xFFFD, 0xFFFF, 0x10000, 0x1F600, 0x10FFFF};
+    for (int round = 0; round < 200; ++round) {
+        std::string s;
+        int n = int(rng() % 200);
+        for (int i = 0; i < n; ++i) {
+            // Long ASCII runs and single characters of every UTF-8 length.
+            if (rng() % 4 == 0)
+                s.append(rng() % 80, char('0' + rng() % 40));
+            else
+                game::json::appendUtf8(s, pool[rng() % std::size(pool)]);
+        }
+        ASSERT_EQ(game::scramble(s, kFixtureKey), scrambleReference(s, kFixtureKey)) << round;
+    }
+    // Bytes that are not UTF-8 read as U+FFFD, as the definition's decoding does.
+    const std::string bad =
+        "ab\xff\xe4\xb8"
+        "c";
+    EXPECT_EQ(game::scramble(bad, kFixtureKey), scrambleReference(bad, kFixtureKey));
+}
+
 TEST(SaveCodec, ChineseIsWrittenAsCharacters) {
     game::基础 r = game::新建记录(plat::DateTime{});
     std::string text = game::scramble(game::encodeSave(r, kFixtureKey), kFixtureKey);
@@ -81,36 +128,54 @@ TEST(SaveCodec, ChineseIsWrittenAsCharacters) {
     EXPECT_EQ(text, game::unescapeUnicode(game::recordJson(r)));
 }
 
+const std::string kTrickyNames[] = {
+    "\\u0041",
+    "\\U4e3b",
+    "\\\\u0041",
+    "a\\",
+    "\\",
+    "\"quoted\"",
+    "\\\"",
+    std::string("ctrl\x01\x02\x1f\x7f", 8),
+    std::string("nul\0end", 7),
+    "line\nfeed\r\ttab\f\b",
+    "😀主角𠀀",
+    "\\ud83d",
+    "\\ud83d\\ude00",
+    "é ~ /\x7f",
+    "bad \xff\xc0\x80 \xed\xa0\x80 utf-8 \xe4\xb8",
+    "",
+};
+
+TEST(SaveCodec, SaveTextIsTheWriterTextUnescaped) {
+    game::基础 r = statetest::fullRecord(2, 2);
+    for (const auto& n : kTrickyNames) {
+        game::角色 h = game::新建主角();
+        h.名字 = n;
+        r.角色.push_back(h);
+        r.武器[0].装备名称 = n;
+        EXPECT_EQ(game::saveJson(r), game::unescapeUnicode(game::recordJson(r))) << n;
+    }
+}
+
 TEST(SaveCodec, TrickyNamesComeBackUnchanged) {
-    const std::string names[] = {
-        "\\u0041",
-        "\\U4e3b",
-        "\\\\u0041",
-        "a\\",
-        "\\",
-        "\"quoted\"",
-        "\\\"",
-        std::string("ctrl\x01\x02\x1f\x7f", 8),
-        std::string("nul\0end", 7),
-        "line\nfeed\r\ttab\f\b",
-        "😀主角𠀀",
-        "\\ud83d",
-        "\\ud83d\\ude00",
-        "é ~ /",
-        "",
-    };
     game::基础 r = game::新建记录(plat::DateTime{});
-    for (const auto& n : names) {
+    for (const auto& n : kTrickyNames) {
         game::角色 h = game::新建主角();
         h.名字 = n;
         r.角色.push_back(h);
     }
-    r.绑定账号 = names[0];
+    r.绑定账号 = kTrickyNames[0];
     std::string error;
     auto back = game::decodeSave(game::encodeSave(r, kFixtureKey), &error, kFixtureKey);
     ASSERT_TRUE(back) << error;
     ASSERT_EQ(back->角色.size(), r.角色.size());
-    for (size_t i = 1; i < r.角色.size(); ++i) EXPECT_EQ(back->角色[i].名字, r.角色[i].名字) << i;
+    for (size_t i = 1; i < r.角色.size(); ++i) {
+        std::string expected = *r.角色[i].名字;
+        if (expected.rfind("bad ", 0) == 0)
+            expected = "bad \uFFFD\uFFFD\uFFFD \uFFFD\uFFFD\uFFFD utf-8 \uFFFD\uFFFD";
+        EXPECT_EQ(back->角色[i].名字, expected) << i;
+    }
     EXPECT_EQ(back->绑定账号, r.绑定账号);
 }
 
