@@ -3,6 +3,9 @@
 // the rounding helpers of the game's rules.
 #include <string>
 
+// shoushang, the hit-reaction component, carries the formatter as its static 数值转换.
+#include "battle/hit_reaction.h"
+
 namespace game {
 
 // Large quantities with the Chinese myriad units, 万 (10^4) up to 涧 (10^36): the value over the
@@ -14,12 +17,5 @@ double 四舍五入(double 数值, int 保留小数位);
 // Two and four decimals through the text formats "0.00" and "0.0000" (halves away from zero), read back.
 double 限制小数点(double 数值);
 double 限制小数点五位(double 数值);
-
-// The hit-reaction component owns the formatter in the game's rules; screens call it without an
-// instance. The component's own behaviour comes with the battle.
-class shoushang {
-  public:
-    static std::string 数值转换(double coin, int fixNum) { return game::数值转换(coin, fixNum); }
-};
 
 }  // namespace game

@@ -1,0 +1,40 @@
+#pragma once
+// The damage-per-second panel `shanghaijisuan`: the battle's damage tally, largest first, each row's
+// damage over the seconds counted since the tally was cleared.
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "state/registries.h"
+
+namespace plat {
+class Engine;
+class Node;
+class Text;
+}  // namespace plat
+
+namespace game {
+
+class shanghaijisuan : public plat::Component {
+  public:
+    // The template the panel is made from, and the builder that registers it.
+    static constexpr const char* k模板 = "伤害显示面板";
+    static void 注册模板(plat::Engine& engine);
+
+    float 时间 = 0;  // a 0 to 1 second counter
+    plat::Text* 伤害文本 = nullptr;
+
+    void fixedUpdate() override;
+
+    void 刷新伤害();
+    void 清空伤害();
+    void 关闭面板();
+
+  private:
+    // The tally as last shown; the text is rebuilt only when it or the second counter moved.
+    std::vector<game::伤害计算> 已显示_;
+    float 已显示秒数_ = -1;
+    bool 已显示过_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,53 @@
+#include "battle/hit_reaction.h"
+
+#include "battle/number_format.h"
+#include "platform/engine.h"
+#include "platform/node.h"
+
+namespace game {
+
+namespace {
+constexpr float kNumberWidth = 420;
+constexpr float kNumberHeight = 70;
+}  // namespace
+
+std::string shoushang::数值转换(double coin, int fixNum) {
+    return game::数值转换(coin, fixNum);
+}
+
+void shoushang::awake() {
+    instance = this;
+}
+
+void shoushang::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void shoushang::伤害文本(float 速度, float 消失时间, double 伤害数值) {
+    if (!伤害显示父组件 || 伤害显示父组件->destroyed()) return;
+    plat::Engine& e = engine();
+    // Around this node's own position: anywhere across its width less a margin, 100 units up or down.
+    const plat::Rect own = node().rect();
+    const float x = e.random().range(50.0f, 2 * own.x - 50.0f);
+    const float y = e.random().range(own.y - 100.0f, own.y + 100.0f);
+    plat::Node* n = e.instantiate(伤害显示预制体, *伤害显示父组件);
+    if (!n) return;
+    n->setRect({x - kNumberWidth / 2, y - kNumberHeight / 2, kNumberWidth, kNumberHeight});
+    if (plat::Text* t = n->text()) t->setText(数值转换(伤害数值, 0));
+    auto* f = n->getComponent<TxTshanghaixianshi>();
+    if (!f) f = &n->addComponent<TxTshanghaixianshi>();
+    f->速度 = 速度;
+    f->消失时间 = 消失时间;
+}
+
+void TxTshanghaixianshi::start() {
+    after(消失时间, [this] { node().destroy(); });
+}
+
+void TxTshanghaixianshi::update(float dt) {
+    plat::Rect r = node().rect();
+    r.y -= 速度 * dt;  // the canvas grows downwards
+    node().setRect(r);
+}
+
+}  // namespace game

@@ -1,0 +1,42 @@
+#pragma once
+// The boss's hit reaction: floating damage numbers that rise over the boss and vanish. The component
+// also carries the game's number formatter as a static, which every screen calls without an instance.
+#include <string>
+
+#include "platform/component.h"
+
+namespace plat {
+class Node;
+}
+
+namespace game {
+
+class shoushang : public plat::Component {
+  public:
+    static inline shoushang* instance = nullptr;
+
+    plat::Node* 角色受伤 = nullptr;        // the boss picture; a hit raises its animation flag
+    std::string 伤害显示预制体;            // template name of one floating number
+    plat::Node* 伤害显示父组件 = nullptr;  // where created numbers go; same origin as this node's parent
+
+    // The myriad-unit formatter (number_format.h), usable without an instance.
+    static std::string 数值转换(double coin, int fixNum);
+
+    void awake() override;
+    void onDestroy() override;
+
+    // One floating number for `伤害数值`, placed at random around this node's position.
+    void 伤害文本(float 速度, float 消失时间, double 伤害数值);
+};
+
+// One floating number: rises at 速度 units per second and is removed 消失时间 seconds after it first runs.
+class TxTshanghaixianshi : public plat::Component {
+  public:
+    float 速度 = 0;
+    float 消失时间 = 0;
+
+    void start() override;
+    void update(float dt) override;
+};
+
+}  // namespace game

@@ -1,0 +1,80 @@
+#include "battle/reward_panel.h"
+
+#include "battle/zhandou.h"
+#include "platform/node.h"
+#include "platform/ui.h"
+
+namespace game {
+
+namespace ui = plat::ui;
+
+功能性提示& 功能性提示::创建(plat::Node& parent) {
+    plat::Node& shade = ui::modal(parent, "功能性提示");
+    auto& p = shade.addComponent<功能性提示>();
+    plat::Node& box = ui::panel(shade, "面板", {90, 480, 900, 920}, ui::palette::kPanel);
+    ui::panel(box, "标题栏", {0, 0, 900, 110}, ui::palette::kPanelLight);
+    p.文本标题 = ui::label(box, "文本标题", {0, 10, 900, 90}, "", 48, ui::palette::kGold).text();
+    p.文本组件 = ui::label(box, "文本组件", {50, 125, 800, 420}, "", 30, ui::palette::kText).text();
+
+    // The three amounts, each with its icon.
+    struct Amount {
+        const char* name;
+        const char* icon;
+        const char* caption;
+        plat::Text** field;
+    };
+    const Amount amounts[] = {{"兽肉文本", "UI/icon_meat", "兽肉", &p.兽肉文本},
+                              {"魂晶文本", "UI/icon_soulcrystal", "魂晶", &p.魂晶文本},
+                              {"钻石文本", "UI/icon_diamond", "钻石", &p.钻石文本}};
+    float x = 60;
+    for (const Amount& a : amounts) {
+        plat::Node& cell =
+            ui::panel(box, std::string(a.name) + "格", {x, 560, 240, 170}, ui::palette::kPanelLight);
+        ui::picture(cell, "图标", {80, 12, 80, 80}, a.icon);
+        ui::label(cell, "名称", {0, 92, 240, 36}, a.caption, 28, ui::palette::kTextDim);
+        *a.field = ui::label(cell, a.name, {0, 124, 240, 44}, "0", 34, ui::palette::kGold).text();
+        x += 270;
+    }
+
+    plat::Node& confirm = ui::button(
+        box, "确定轮回", {80, 780, 340, 100}, "确定轮回", [&p] { p.轮回(); }, ui::palette::kDanger, 36);
+    p.确定轮回 = &confirm;
+    confirm.setActive(false);
+    ui::button(
+        box, "退出", {480, 780, 340, 100}, "确定", [&p] { p.退出(); }, ui::palette::kButton, 36);
+    shade.setActive(false);
+    return p;
+}
+
+void 功能性提示::提示(bool 是否, const std::string& 标题, const std::string& 提示文本,
+                      const std::string& 兽肉, const std::string& 魂晶) {
+    if (文本组件) 文本组件->setText(提示文本);
+    if (文本标题) 文本标题->setText(标题);
+    if (确定轮回) 确定轮回->setActive(是否);
+    if (兽肉文本) 兽肉文本->setText(兽肉);
+    if (魂晶文本) 魂晶文本->setText(魂晶);
+}
+
+void 功能性提示::奖励提示(bool 是否, const std::string& 标题, const std::string& 提示文本,
+                          const std::string& 兽肉, const std::string& 魂晶, const std::string& 钻石) {
+    提示(是否, 标题, 提示文本, 兽肉, 魂晶);
+    if (钻石文本) 钻石文本->setText(钻石);
+}
+
+void 功能性提示::显示() {
+    node().setActive(true);
+}
+
+void 功能性提示::轮回() {
+    if (确认轮回)
+        确认轮回();
+    else if (zhandou::instance)
+        zhandou::instance->轮回();
+    退出();
+}
+
+void 功能性提示::退出() {
+    node().setActive(false);
+}
+
+}  // namespace game

@@ -1,0 +1,45 @@
+#pragma once
+// The reward panel `功能性提示`: a dialog with a title, a body and three amounts (meat, crystals,
+// diamonds), used for the stage-clear message and the reincarnation; its confirm button shows only
+// when the dialog asks for a reincarnation.
+#include <functional>
+#include <string>
+
+#include "platform/component.h"
+
+namespace plat {
+class Node;
+class Text;
+}  // namespace plat
+
+namespace game {
+
+class 功能性提示 : public plat::Component {
+  public:
+    plat::Text* 文本组件 = nullptr;  // body
+    plat::Text* 文本标题 = nullptr;
+    plat::Node* 确定轮回 = nullptr;  // the reincarnation confirm button
+    plat::Text* 兽肉文本 = nullptr;
+    plat::Text* 魂晶文本 = nullptr;
+    plat::Text* 钻石文本 = nullptr;
+
+    // Builds the dialog, hidden, as the last child of `parent` so that it covers the screen.
+    static 功能性提示& 创建(plat::Node& parent);
+
+    void 提示(bool 是否, const std::string& 标题, const std::string& 提示文本, const std::string& 兽肉,
+              const std::string& 魂晶);
+    void 奖励提示(bool 是否, const std::string& 标题, const std::string& 提示文本, const std::string& 兽肉,
+                  const std::string& 魂晶, const std::string& 钻石);
+    // Shows the dialog (the battle does this before filling it).
+    void 显示();
+    // Filled by the reincarnation code: the confirm's own step (it re-checks that the stage still allows
+    // it). Empty: the confirm runs zhandou::轮回 directly.
+    static inline std::function<void()> 确认轮回;
+
+    // The confirm button: the reincarnation, then 退出.
+    void 轮回();
+    // Hides the dialog.
+    void 退出();
+};
+
+}  // namespace game

@@ -1,0 +1,40 @@
+#pragma once
+// The list of roster rows on the battle screen, a page of four at a time. Rows off the page stay
+// active (they drive their heroes' attacks) but are moved off the canvas, transparent and untouchable.
+#include <vector>
+
+#include "platform/component.h"
+
+namespace plat {
+class Node;
+class Text;
+}  // namespace plat
+
+namespace game {
+
+class 角色列表 : public plat::Component {
+  public:
+    static constexpr int k每页 = 4;
+    static constexpr float k行高 = 150;
+    static constexpr float k行距 = 155;
+    static constexpr float k首行 = 65;
+
+    std::vector<plat::Node*> 行;  // juese0 … juese19, in index order
+    plat::Text* 页码 = nullptr;
+    int 当前页 = 0;
+
+    void start() override;
+    void fixedUpdate() override;
+
+    void 上一页();
+    void 下一页();
+    // Pages that hold at least one hero (at least one page).
+    int 页数() const;
+
+  private:
+    void 排列();
+    int 已排列页_ = -1;
+    int 已排列页数_ = -1;
+};
+
+}  // namespace game
