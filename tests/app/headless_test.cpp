@@ -205,7 +205,7 @@ TEST(Headless, NewGameAutosavesOnThe151stStep) {
     std::vector<std::string> heroKeys;
     for (auto& [k, v] : rec["角色"][0].items()) heroKeys.push_back(k);
     EXPECT_EQ(heroKeys, std::vector<std::string>(std::begin(kHeroKeys), std::end(kHeroKeys)));
-    EXPECT_EQ(rec["礼包"], json(std::vector<bool>(11, false)));
+    EXPECT_EQ(rec["礼包"], ordered_json(std::vector<bool>(11, false)));
 
     // The new-game values exactly as the writer puts them (doubles keep their ".0").
     const char* expected[] = {
