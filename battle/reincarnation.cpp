@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "battle/reward_panel.h"
+#include "battle/zhandou.h"
 #include "platform/number_text.h"
 
 namespace game {
@@ -79,6 +81,24 @@ std::string 轮回确认正文(int 轮回所需关卡) {
         *pool *= k1;
     r.BOSS易伤 *= k2;
     return paid;
+}
+
+void 轮回点击() {
+    const 基础& r = *全局数据::数据;
+    if (!可以轮回(r) || !zhandou::instance || !zhandou::instance->轮回界面) return;
+    轮回奖励 offer = 计算轮回奖励(r.关卡);
+    功能性提示& panel = *zhandou::instance->轮回界面;
+    panel.显示();
+    panel.奖励提示(true, k轮回确认标题, 轮回确认正文(r.轮回所需关卡), std::to_string(offer.兽肉),
+                   std::to_string(offer.魂晶), std::to_string(offer.钻石));
+}
+
+void 接入轮回() {
+    zhandou::轮回点击 = &轮回点击;
+}
+
+void 断开轮回() {
+    zhandou::轮回点击 = nullptr;
 }
 
 }  // namespace game

@@ -39,4 +39,13 @@ inline constexpr int k轮回关卡上限 = 180;
 // factors. Returns what was paid. The new boss and the reward panel are the battle's part.
 轮回奖励 轮回结算(基础& r);
 
+// The reincarnation button: below the requirement nothing; otherwise the reward panel opens asking for
+// confirmation, with what a reincarnation now would pay. The confirm runs zhandou::轮回.
+void 轮回点击();
+
+// Hangs 轮回点击 on the battle's reincarnation button (the main scene does this once it is built), and
+// takes it off.
+void 接入轮回();
+void 断开轮回();
+
 }  // namespace game

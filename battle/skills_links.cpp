@@ -1,21 +1,29 @@
 #include "battle/skills_links.h"
 
-// Interim: the battle component is landing; until it does no battle exists, so nothing triggers.
+#include "battle/attribute_bonus.h"
+#include "battle/zhandou.h"
+#include "platform/engine.h"
+
 namespace game::技能联动 {
 
 plat::Random* 随机() {
-    return nullptr;
+    return zhandou::instance ? &zhandou::instance->engine().random() : nullptr;
 }
-void 出伤(int, double) {}
+
+void 出伤(int 数组下标, double 伤害) {
+    if (zhandou::instance) zhandou::instance->Bosskouxue(数组下标, 伤害, false);
+}
+
 double 上阵平均成长值() {
-    return 0;
+    return 属性加成::上阵平均成长值;
 }
+
 int 上阵平均攻击力等级() {
-    return 0;
+    return 属性加成::上阵平均攻击力等级;
 }
+
 const std::vector<int>& 上阵技能数量() {
-    static const std::vector<int> none;
-    return none;
+    return 属性加成::上阵技能数量;
 }
 
 }  // namespace game::技能联动
