@@ -151,7 +151,8 @@ std::string scramble(std::string_view s, const SaveKey& key) {
                 for (size_t m = 0; m < kBlock; ++m) p[i + m] ^= pat[m];
             for (size_t m = 0; m < len; ++m) p[i + m] ^= pat[m];
             i += len;
-            k = (k + len) % kLen;
+            k += len;
+            while (k >= kLen) k -= kLen;  // len < kBlock here: a few subtractions beat a division
         } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && isContinuation(p[i + 1])) {
             const unsigned x = next();
             p[i + 1] ^= static_cast<unsigned char>(x & 0x3F);

@@ -86,6 +86,7 @@ void savs::onDestroy() {
 bool savs::存档() {
     // Always the live record: a cloud download may have replaced it since this component loaded.
     jichu = 全局数据::数据;
+    if (保留存档_) return false;
     std::string error;
     if (engine().storage().replace(k存档文件, encodeSave(*jichu, 秘钥), &error)) return true;
     plat::log().error("writing {} failed: {}", k存档文件, error);
@@ -94,6 +95,7 @@ bool savs::存档() {
 
 bool savs::备份存档() {
     jichu = 全局数据::数据;
+    if (保留备份_) return false;
     std::string error;
     if (engine().storage().replace(k备份文件, encodeSave(*jichu, 秘钥), &error)) return true;
     plat::log().error("writing {} failed: {}", k备份文件, error);
@@ -157,9 +159,10 @@ void savs::读取存档() {
         plat::log().warn("读取失败: {}: {}", k备份文件, backupWhy);
     }
 
-    // Neither file holds a record: never overwrite them, keep each under a dated name.
-    if (mainExists) 另存(k存档文件);
-    if (storage.exists(k备份文件)) 另存(k备份文件);
+    // Neither file holds a record: never overwrite them, keep each under a dated name. One that cannot be
+    // moved is not written over for the rest of this run.
+    if (mainExists && 另存(k存档文件).empty()) 保留存档_ = true;
+    if (storage.exists(k备份文件) && 另存(k备份文件).empty()) 保留备份_ = true;
     plat::log().error("no loadable save (main: {}; backup: {}); starting a new game",
                       mainExists ? why : "missing", backupWhy.empty() ? "missing" : backupWhy);
     待显示提示 = "存档无法读取，原文件已另存，已开始新游戏。";

@@ -54,6 +54,10 @@ class savs : public plat::Component {
     void 启用(std::shared_ptr<基础> r);
     void 载入之后(bool textHadPassword);
     std::string 另存(std::string_view file);
+
+    // An unreadable file that could not be moved aside: kept as it is, never written over.
+    bool 保留存档_ = false;
+    bool 保留备份_ = false;
 };
 
 // Encodes the record and replaces Save.data in the storage directory: the one path for every other

@@ -200,6 +200,19 @@ TEST_F(SavsTest, BothFilesUnreadableAreKeptAsideAndANewGameStarts) {
     EXPECT_EQ(dir.namesStartingWith("Save.data1.unreadable-").size(), 1u);
 }
 
+TEST_F(SavsTest, UnreadableFilesThatCannotBeMovedAreNeverWrittenOver) {
+    dir.write("Save.data", "broken main");
+    dir.write("Save.data1", "broken backup");
+    engine = statetest::makeEngine(dir);
+    engine->storage().setFaultHook([](plat::IoStep s) { return s == plat::IoStep::Rename ? EACCES : 0; });
+    engine->root().addChild("savs").addComponent<game::savs>();
+    engine->storage().setFaultHook({});
+    ASSERT_EQ(game::全局数据::数据->角色.size(), 1u);  // a new game in memory
+    engine->loop().advanceSteps(400);
+    EXPECT_EQ(dir.read("Save.data"), "broken main");
+    EXPECT_EQ(dir.read("Save.data1"), "broken backup");
+}
+
 TEST_F(SavsTest, OnlyABackupThatCannotBeReadStartsANewGameAndKeepsIt) {
     dir.write("Save.data1", "junk");
     start();
