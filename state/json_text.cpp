@@ -221,6 +221,11 @@ void appendSaveString(std::string& out, std::string_view s) {
 }
 
 void appendDate(std::string& out, plat::DateTime t) {
+    // The reader takes years 1 to 9999 only; a date-time outside them is written at that end, so that
+    // whatever the writer writes loads again.
+    static const plat::DateTime kLast = *plat::DateTime::fromFields(9999, 12, 31, 23, 59, 59);
+    if (t.seconds < 0) t = plat::DateTime{};
+    if (t > kLast) t = kLast;
     out.push_back('"');
     out += t.toInvariant();
     out.push_back('"');

@@ -93,6 +93,8 @@ TEST(JsonWriter, DatesInTheInvariantPattern) {
         {*plat::DateTime::fromFields(2026, 12, 18, 0, 30, 7), "\"12/18/2026 00:30:07\""},
         {*plat::DateTime::fromFields(2021, 3, 4, 9, 5, 0), "\"03/04/2021 09:05:00\""},
         {plat::DateTime{}, "\"01/01/0001 00:00:00\""},
+        {plat::DateTime{-5}, "\"01/01/0001 00:00:00\""},  // held at the ends the reader accepts
+        {plat::DateTime{INT64_MAX}, "\"12/31/9999 23:59:59\""},
     };
     for (const auto& c : cases) {
         std::string s;
