@@ -203,8 +203,7 @@ std::string Driver::handle(std::string_view line) {
         } else if (op == "set") {
             const std::string name = stringField(req, "field");
             const json& value = field(req, "value");
-            if (!hooks_.setField || !(hooks_.recordJson && hooks_.recordJson()))
-                throw Refusal{"no live record in scene '" + engine_.sceneName() + "'"};
+            if (!hooks_.setField) throw Refusal{"no live record in scene '" + engine_.sceneName() + "'"};
             std::string why;
             if (!hooks_.setField(name, dump(value), why)) throw Refusal{why};
         } else if (op == "scene") {
