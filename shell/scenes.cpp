@@ -1,6 +1,8 @@
 #include "shell/scenes.h"
 
 #include "battle/tip_text.h"
+#include "battle/zhandou.h"
+#include "equipment/equipment.h"
 #include "platform/node.h"
 #include "shell/main_screen.h"
 #include "state/savs.h"
@@ -25,6 +27,8 @@ void buildMainScene(plat::Node& root) {
     zhujiemian& screen = zhujiemian::创建(root.addChild("背景"));
     // The save component puts the boss picture of a later load here.
     if (savs* s = root.getComponentInChildren<savs>()) s->BOSS图像 = screen.BOSS图像;
+    zhandou::创建(screen.node());  // the battle screen, under the later screens
+    装备入口(screen.node());
 }
 
 }  // namespace
