@@ -1,0 +1,135 @@
+#pragma once
+// Shared set-up for the equipment tests: small item builders, a live record in a known state, and the
+// whole main scene on a temporary data directory played through the headless driver.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/driver.h"
+#include "app/record_access.h"
+#include "platform/datetime.h"
+#include "platform/engine.h"
+#include "shell/scenes.h"
+#include "state/record.h"
+#include "state/record_json.h"
+#include "state/registries.h"
+
+namespace equiptest {
+
+using nlohmann::json;
+
+// An item of a slot with the given lines (type, value) and upkeep state.
+inline game::装备 item(const char* name, int level, int quality, int enhance,
+                       std::vector<game::装备属性> lines, int skill = -1, int skillLevel = 1) {
+    game::装备 e;
+    e.装备名称 = name;
+    e.装备图标 = "wuqi/Sword_1";
+    e.装备等级 = level;
+    e.装备品质 = quality;
+    e.装备强化等级 = enhance;
+    e.装备属性 = std::move(lines);
+    if (skill >= 0) e.装备技能属性.push_back({skill, skillLevel});
+    return e;
+}
+
+// Tests that act on the live record start from a new game's record and a fresh set of registries.
+class RecordTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        game::重置注册表();
+        game::全局技能::技能初始化();
+        game::全局数据::数据 = std::make_shared<game::基础>(game::新建记录(plat::DateTime{}));
+    }
+    game::基础& r() { return *game::全局数据::数据; }
+};
+
+inline int64_t fixedClockMillis() {
+    return plat::DateTime::fromFields(2026, 12, 18, 0, 30, 7)->toUnixMillis();
+}
+
+// The main scene of a new game on a fresh data directory with a fixed seed and clock, driven as the
+// integration tests drive the real game.
+class SceneTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        game::重置注册表();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "idle-equip-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        engine_ = std::make_unique<plat::Engine>(plat::EngineConfig{dir_, 20261218, fixedClockMillis()});
+        game::registerScenes(*engine_);
+        engine_->loadScene(game::kMainScene);
+        app::DriverHooks hooks;
+        hooks.quitGame = [this] { game::saveAndQuit(*engine_); };
+        hooks.recordJson = app::liveRecordJson;
+        hooks.setField = app::setLiveRecordField;
+        driver_ = std::make_unique<app::Driver>(*engine_, hooks);
+        step();
+    }
+    void TearDown() override {
+        driver_.reset();
+        engine_.reset();
+        game::重置注册表();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    json send(const json& req) { return json::parse(driver_->handle(req.dump())); }
+    // A request that must succeed.
+    json ok(const json& req) {
+        json reply = send(req);
+        EXPECT_EQ(reply["ok"], true) << req.dump() << " -> " << reply.dump();
+        return reply;
+    }
+    void step(int n = 1) { ok({{"op", "step"}, {"n", n}}); }
+    void click(const std::string& path) {
+        ok({{"op", "click"}, {"path", path}});
+        step();
+    }
+    void toggle(const std::string& path) {
+        ok({{"op", "toggle"}, {"path", path}, {"on", true}});
+        step();
+    }
+    std::string text(const std::string& path) { return ok({{"op", "text"}, {"path", path}})["text"]; }
+    std::string recordText() { return ok({{"op", "record"}})["record"]; }
+    json record() { return json::parse(recordText()); }
+    void set(const std::string& field, const json& value) {
+        ok({{"op", "set"}, {"field", field}, {"value", value}});
+    }
+    std::string tip() { return text("文本提示文本"); }
+
+    // The screen, opened from the main screen's entry button.
+    static constexpr const char* kScreen = "背景/zhuangbei";
+    void openScreen() { click("背景/显示装备"); }
+    static std::string tab(const std::string& key) {
+        return std::string(kScreen) + "/标签/" + key + "是否选中";
+    }
+    static std::string chestButton(int type) {
+        return std::string(kScreen) + "/宝箱阴影/装备获取界面/宝箱" + std::to_string(type) + "/选择得宝箱" +
+               std::to_string(type);
+    }
+    static std::string cell(int i) {
+        return std::string(kScreen) + "/装备阴影/格子/内容/zhuangbei" + std::to_string(i);
+    }
+    static constexpr const char* kPopup = "背景/zhuangbeixianshi";
+    static constexpr const char* kDetail = "背景/zhuangbeishuxingxianshi";
+    static std::string detail(const std::string& name) { return std::string(kDetail) + "/面板/" + name; }
+
+    std::string dir_;
+    std::unique_ptr<plat::Engine> engine_;
+    std::unique_ptr<app::Driver> driver_;
+};
+
+// An item as the save text writes it, for the driver's "set".
+inline json itemJson(const game::装备& e) {
+    game::基础 holder;
+    holder.武器.push_back(e);
+    return json::parse(game::recordJson(holder))["武器"][0];
+}
+
+}  // namespace equiptest
