@@ -1,5 +1,6 @@
 #include "battle/reward_panel.h"
 
+#include "battle/reincarnation.h"
 #include "battle/zhandou.h"
 #include "platform/node.h"
 #include "platform/ui.h"
@@ -66,10 +67,7 @@ void 功能性提示::显示() {
 }
 
 void 功能性提示::轮回() {
-    if (确认轮回)
-        确认轮回();
-    else if (zhandou::instance)
-        zhandou::instance->轮回();
+    if (zhandou::instance && 可以轮回(*全局数据::数据)) zhandou::instance->轮回();
     退出();
 }
 

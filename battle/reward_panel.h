@@ -2,7 +2,6 @@
 // The reward panel `功能性提示`: a dialog with a title, a body and three amounts (meat, crystals,
 // diamonds), used for the stage-clear message and the reincarnation; its confirm button shows only
 // when the dialog asks for a reincarnation.
-#include <functional>
 #include <string>
 
 #include "platform/component.h"
@@ -32,11 +31,8 @@ class 功能性提示 : public plat::Component {
                   const std::string& 魂晶, const std::string& 钻石);
     // Shows the dialog (the battle does this before filling it).
     void 显示();
-    // Filled by the reincarnation code: the confirm's own step (it re-checks that the stage still allows
-    // it). Empty: the confirm runs zhandou::轮回 directly.
-    static inline std::function<void()> 确认轮回;
-
-    // The confirm button: the reincarnation, then 退出.
+    // The confirm button: the reincarnation, when the stage still allows it (a stage-180 kill may have
+    // run one while the dialog was open), then 退出.
     void 轮回();
     // Hides the dialog.
     void 退出();

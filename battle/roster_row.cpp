@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "battle/number_format.h"
+#include "battle/skills.h"
 #include "battle/zhandou.h"
 #include "platform/node.h"
 #include "platform/number_text.h"
@@ -122,9 +123,8 @@ void juese0::fixedUpdate() {
             const int slots[3][2] = {
                 {h.技能一, h.技能一等级}, {h.技能二, h.技能二等级}, {h.技能三, h.技能三等级}};
             z->Bosskouxue(i, D, false);
-            if (zhandou::技能触发)
-                for (const auto& s : slots)
-                    if (s[0] != -1) zhandou::技能触发(i, s[0], D, s[1]);
+            for (const auto& s : slots)
+                if (s[0] != -1) jineng::技能触发(i, s[0], D, s[1]);
         }
         速度 = 0;
     } else if (h.是否上阵) {

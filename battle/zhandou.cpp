@@ -6,7 +6,9 @@
 #include "battle/chinese_numeral.h"
 #include "battle/hit_reaction.h"
 #include "battle/number_format.h"
+#include "battle/reincarnation.h"
 #include "battle/reward_panel.h"
+#include "battle/skills.h"
 #include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/number_text.h"
@@ -81,14 +83,12 @@ void zhandou::dianji() {
     }
     const double T = 命中伤害(r, r.角色[0].攻击力, 全局属性加成::点击伤害加成);
     Bosskouxue(0, T, false);
-    // The hit may have replaced the record (a reincarnation keeps it) or the roster; look again.
-    基础& now = *全局数据::数据;
-    if (!now.角色.empty() && 技能触发) {
-        const 角色 h = now.角色[0];
+    if (!r.角色.empty()) {
+        const 角色& h = r.角色[0];
         const int slots[3][2] = {
             {h.技能一, h.技能一等级}, {h.技能二, h.技能二等级}, {h.技能三, h.技能三等级}};
         for (const auto& s : slots)
-            if (s[0] != -1) 技能触发(0, s[0], T, s[1]);
+            if (s[0] != -1) jineng::技能触发(0, s[0], T, s[1]);
     }
     点击间隔 = 0;
 }
@@ -194,7 +194,11 @@ void zhandou::shuaxingboss() {
 }
 
 void zhandou::轮回() {
-    if (轮回执行) 轮回执行(*this);
+    const 轮回奖励 paid = 轮回结算(*全局数据::数据);
+    if (轮回界面)
+        轮回界面->奖励提示(false, k轮回成功标题, k轮回成功正文, std::to_string(paid.兽肉),
+                           std::to_string(paid.魂晶), std::to_string(paid.钻石));
+    shuaxingboss();
 }
 
 std::string zhandou::阿拉伯转汉字(int n) {

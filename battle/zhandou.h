@@ -49,12 +49,7 @@ class zhandou : public plat::Component {
     float 点击间隔 = 0;                            // seconds since the last tap, counted in single precision
     plat::Node* 角色受伤 = nullptr;                // the boss picture; its animation flag plays the hit
 
-    // Filled by the skills code: one trigger chance of one carried skill after a hit (the hero's roster
-    // index, the skill number, the hit's damage as passed to the boss, the slot's level). Empty: no skills.
-    static inline std::function<void(int 数组下标, int 技能编号, double 伤害, int 技能等级)> 技能触发;
-    // Filled by the reincarnation code: the reset itself, which 轮回 runs (by hand and at stage 180).
-    static inline std::function<void(zhandou&)> 轮回执行;
-    // Filled by the reincarnation code: the reincarnation button's tap (opens the confirmation).
+    // Filled by the reincarnation code: the reincarnation button's tap, which opens the confirmation.
     static inline std::function<void()> 轮回点击;
 
     void awake() override;
@@ -78,7 +73,8 @@ class zhandou : public plat::Component {
     // do not check the stock.
     void 使用高级疾风丹();
     void 使用中级疾风丹();
-    // The reincarnation (by hand after the confirmation, or at the stage-180 kill).
+    // The reincarnation (by hand after the confirmation, or at the stage-180 kill): the record's reset,
+    // the reward panel filled (not shown) and the stage-1 boss.
     void 轮回();
     static std::string 阿拉伯转汉字(int n);
 
