@@ -1,5 +1,6 @@
 #include "state/json_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -11,7 +12,7 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-void appendUnitEscape(std::string& out, uint32_t unit) {
+void appendUnitEscape(Out& out, uint32_t unit) {
     char e[6] = {'\\',           'u', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15], kHex[(unit >> 4) & 15],
                  kHex[unit & 15]};
     out.append(e, 6);
@@ -30,25 +31,29 @@ bool isDigit(char c) {
 
 }  // namespace
 
-void appendGeneral15(std::string& out, double v) {
+void Out::grow(size_t k) {
+    buf_.resize(std::max(buf_.size() * 2, n_ + k));
+}
+
+bool appendGeneral15(Out& out, double v) {
     if (std::isnan(v)) {
         out += "NaN";
-        return;
+        return false;
     }
     if (std::isinf(v)) {
         out += v < 0 ? "-Infinity" : "Infinity";
-        return;
+        return false;
     }
     if (v == 0) {
         out += std::signbit(v) ? "-0" : "0";
-        return;
+        return false;
     }
     char buf[40];
     // Whole numbers below 10^15 have at most 15 digits: their exact digits are the general form.
     if (v == std::trunc(v) && std::fabs(v) < 1e15) {
         auto r = std::to_chars(buf, buf + sizeof buf, int64_t(v));
-        out.append(buf, r.ptr);
-        return;
+        out.append(buf, size_t(r.ptr - buf));
+        return false;
     }
     // d.dddddddddddddde±XX: 15 significant digits, correctly rounded from the binary value.
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
@@ -69,47 +74,68 @@ void appendGeneral15(std::string& out, double v) {
         out.push_back(digits[0]);
         if (n > 1) {
             out.push_back('.');
-            out.append(digits + 1, n - 1);
+            out.append(digits + 1, size_t(n - 1));
         }
         out.push_back('E');
         out.push_back(exp < 0 ? '-' : '+');
         int a = exp < 0 ? -exp : exp;
         if (a < 10) out.push_back('0');
         auto er = std::to_chars(buf, buf + sizeof buf, a);
-        out.append(buf, er.ptr);
+        out.append(buf, size_t(er.ptr - buf));
+        return true;
     } else if (exp >= 0) {
         int whole = exp + 1;
-        for (int k = 0; k < whole; ++k) out.push_back(k < n ? digits[k] : '0');
+        out.append(digits, size_t(std::min(n, whole)));
+        if (n < whole) out.append(size_t(whole - n), '0');
         if (n > whole) {
             out.push_back('.');
-            out.append(digits + whole, n - whole);
+            out.append(digits + whole, size_t(n - whole));
+            return true;
         }
+        return false;
     } else {
         out += "0.";
         out.append(size_t(-exp - 1), '0');
-        out.append(digits, n);
+        out.append(digits, size_t(n));
+        return true;
     }
 }
 
-void appendDouble(std::string& out, double v) {
+void appendDouble(Out& out, double v) {
     if (!std::isfinite(v)) {
         out.push_back('"');
         appendGeneral15(out, v);
         out.push_back('"');
         return;
     }
-    size_t start = out.size();
-    appendGeneral15(out, v);
-    if (out.find_first_of(".E", start) == std::string::npos) out += ".0";
+    if (!appendGeneral15(out, v)) out += ".0";
 }
 
 std::string formatDouble(double v) {
-    std::string s;
-    appendDouble(s, v);
-    return s;
+    Out o(40);
+    appendDouble(o, v);
+    return o.take();
 }
 
-void appendString(std::string& out, std::string_view s) {
+void appendInt(Out& out, int v) {
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, size_t(r.ptr - buf));
+}
+
+std::string quoteString(std::string_view utf8) {
+    Out o(utf8.size() * 6 + 2);
+    appendString(o, utf8);
+    return o.take();
+}
+
+std::string quoteDate(plat::DateTime t) {
+    Out o(24);
+    appendDate(o, t);
+    return o.take();
+}
+
+void appendString(Out& out, std::string_view s) {
     out.push_back('"');
     size_t i = 0;
     while (i < s.size()) {
@@ -166,7 +192,7 @@ void appendString(std::string& out, std::string_view s) {
     out.push_back('"');
 }
 
-void appendSaveString(std::string& out, std::string_view s) {
+void appendSaveString(Out& out, std::string_view s) {
     out.push_back('"');
     size_t i = 0;
     while (i < s.size()) {
@@ -220,7 +246,7 @@ void appendSaveString(std::string& out, std::string_view s) {
     out.push_back('"');
 }
 
-void appendDate(std::string& out, plat::DateTime t) {
+void appendDate(Out& out, plat::DateTime t) {
     // The reader takes years 1 to 9999 only; a date-time outside them is written at that end, so that
     // whatever the writer writes loads again.
     static const plat::DateTime kLast = *plat::DateTime::fromFields(9999, 12, 31, 23, 59, 59);

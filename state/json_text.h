@@ -2,6 +2,7 @@
 // The JSON text of the save file: a writer that follows the save writer's rules exactly and a strict,
 // allocation-light reader. Neither knows the record; record_json.cpp drives them from the field tables.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -10,22 +11,64 @@
 
 namespace game::json {
 
+// An append-only text buffer for the writer. Its appends are inline, where std::string's live in the
+// library and cost a call each, which the save writer makes thousands of times per save.
+class Out {
+  public:
+    explicit Out(size_t capacity = 4096) : buf_(capacity, '\0') {}
+    void push_back(char c) {
+        if (n_ == buf_.size()) grow(1);
+        buf_[n_++] = c;
+    }
+    void append(const char* p, size_t k) {
+        if (n_ + k > buf_.size()) grow(k);
+        std::memcpy(buf_.data() + n_, p, k);
+        n_ += k;
+    }
+    void append(size_t k, char c) {
+        if (n_ + k > buf_.size()) grow(k);
+        std::memset(buf_.data() + n_, c, k);
+        n_ += k;
+    }
+    Out& operator+=(std::string_view t) {
+        append(t.data(), t.size());
+        return *this;
+    }
+    size_t size() const { return n_; }
+    std::string_view view() const { return {buf_.data(), n_}; }
+    std::string take() {
+        buf_.resize(n_);
+        n_ = 0;
+        return std::move(buf_);
+    }
+
+  private:
+    void grow(size_t k);  // out of line, so that the appends stay small enough to inline
+    std::string buf_;
+    size_t n_ = 0;
+};
+
 // The general form with at most 15 significant digits: trailing zeros dropped, scientific (1E+20,
-// 1.5E-06) when the decimal exponent is 15 or more or below -5.
-void appendGeneral15(std::string& out, double v);
+// 1.5E-06) when the decimal exponent is 15 or more or below -5. True when it wrote "." or "E".
+bool appendGeneral15(Out& out, double v);
 // A double as the save writes it: the general form, with ".0" appended when it has neither "." nor "E".
 // Non-finite values have no JSON number, so they are written as the strings "NaN", "Infinity" and
 // "-Infinity", which the reader takes back.
-void appendDouble(std::string& out, double v);
+void appendDouble(Out& out, double v);
 std::string formatDouble(double v);
+void appendInt(Out& out, int v);
 // A string between double quotes: quote and backslash escaped, the five short control escapes, 0x20 to
 // 0x7E as themselves, every other UTF-16 unit as \uXXXX. Invalid UTF-8 is written as U+FFFD.
-void appendString(std::string& out, std::string_view utf8);
+void appendString(Out& out, std::string_view utf8);
 // The same string as the save's un-escaping step leaves it: characters from 0x7F up as themselves (invalid
 // UTF-8 as U+FFFD), the control characters, quote and backslash escaped as above.
-void appendSaveString(std::string& out, std::string_view utf8);
+void appendSaveString(Out& out, std::string_view utf8);
 // MM/dd/yyyy HH:mm:ss between double quotes.
-void appendDate(std::string& out, plat::DateTime t);
+void appendDate(Out& out, plat::DateTime t);
+
+// The same, as text of their own (tests, messages).
+std::string quoteString(std::string_view utf8);
+std::string quoteDate(plat::DateTime t);
 
 class Reader {
   public:

@@ -15,11 +15,11 @@ using json::Reader;
 // Where the writer puts its text; `ascii` picks the writer's own escaped form over the save text, in
 // which every character the un-escaping step would turn back already stands as itself.
 struct Sink {
-    std::string& s;
+    json::Out& s;
     bool ascii;
     void push_back(char c) { s.push_back(c); }
     Sink& operator+=(std::string_view t) {
-        s.append(t);
+        s += t;
         return *this;
     }
     // Field names are valid UTF-8 without quotes, backslashes or control characters: in the save text
@@ -30,7 +30,7 @@ struct Sink {
             return;
         }
         s.push_back('"');
-        s.append(name);
+        s += name;
         s.push_back('"');
     }
     void string(std::string_view t) {
@@ -228,16 +228,36 @@ constexpr Field<基础> k基础[] = {
 
 // ---- objects ----
 
+// The `"key":` text of each field, in both forms, made once per type.
+template <class T>
+const std::vector<std::string>& keyTexts(std::span<const Field<T>> fields, bool ascii) {
+    auto make = [&](bool a) {
+        std::vector<std::string> texts;
+        for (const auto& f : fields) {
+            json::Out o(f.name.size() * 6 + 3);
+            Sink sink{o, a};
+            sink.key(f.name);
+            sink.push_back(':');
+            texts.push_back(o.take());
+        }
+        return texts;
+    };
+    static const std::vector<std::string> asciiTexts = make(true);
+    static const std::vector<std::string> saveTexts = make(false);
+    return ascii ? asciiTexts : saveTexts;
+}
+
 template <class T>
 void putObject(Sink& o, const T& v, std::span<const Field<T>> fields) {
+    const auto& keys = keyTexts(fields, o.ascii);
     o.push_back('{');
     bool first = true;
-    for (const auto& f : fields) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const auto& f = fields[i];
         if (!f.saved) continue;
         if (!first) o.push_back(',');
         first = false;
-        o.key(f.name);
-        o.push_back(':');
+        o += keys[i];
         f.write(o, v);
     }
     o.push_back('}');
@@ -277,9 +297,7 @@ bool getObject(Reader& r, T& v, std::span<const Field<T>> fields) {
 // ---- values ----
 
 void put(Sink& o, int v) {
-    char buf[16];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    o.s.append(buf, res.ptr);
+    json::appendInt(o.s, v);
 }
 void put(Sink& o, double v) {
     json::appendDouble(o.s, v);
@@ -440,11 +458,11 @@ bool get(Reader& r, 基础& v) {
 
 namespace {
 std::string writeRecord(const 基础& r, bool ascii) {
-    std::string text;
-    text.reserve(4096 + 700 * r.角色.size());
+    json::Out text(4096 + 900 * r.角色.size() +
+                   1200 * (r.武器.size() + r.衣服.size() + r.裤子.size() + r.鞋子.size() + r.手套.size()));
     Sink o{text, ascii};
     putObject<基础>(o, r, k基础);
-    return text;
+    return text.take();
 }
 }  // namespace
 

@@ -78,9 +78,7 @@ TEST(JsonWriter, StringsEscapeAllButPrintableAscii) {
         {"\\u0041", R"("\\u0041")"},
     };
     for (const auto& c : cases) {
-        std::string s;
-        game::json::appendString(s, c.in);
-        EXPECT_EQ(s, c.out) << c.in;
+        EXPECT_EQ(game::json::quoteString(c.in), c.out) << c.in;
     }
 }
 
@@ -97,9 +95,7 @@ TEST(JsonWriter, DatesInTheInvariantPattern) {
         {plat::DateTime{INT64_MAX}, "\"12/31/9999 23:59:59\""},
     };
     for (const auto& c : cases) {
-        std::string s;
-        game::json::appendDate(s, c.t);
-        EXPECT_EQ(s, c.out);
+        EXPECT_EQ(game::json::quoteDate(c.t), c.out);
     }
 }
 
@@ -112,8 +108,7 @@ TEST(JsonWriter, RecordKeysInDeclarationOrderWithoutThePassword) {
     std::vector<std::string> expected;
     for (auto n : game::recordFieldNames())
         if (n != "绑定密码") {
-            std::string escaped;
-            game::json::appendString(escaped, n);
+            std::string escaped = game::json::quoteString(n);
             expected.push_back(escaped.substr(1, escaped.size() - 2));
         }
     EXPECT_EQ(statetest::topLevelKeys(json), expected);
