@@ -1,6 +1,6 @@
 // Headless fixed steps per second with the main scene running: the engine advanced directly, and the
 // same through the driver's "step" request. Autosaves (a crash-safe replace every 151 steps) are part
-// of the cost, as they are in a scripted idle session.
+// of the cost, as they are in a scripted idle session, so the rates are per wall-clock second.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -43,7 +43,7 @@ void BM_EngineSteps(benchmark::State& state) {
     state.counters["steps_per_s"] =
         benchmark::Counter(double(state.iterations() * batch), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EngineSteps)->Arg(151)->Arg(1510)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineSteps)->Arg(151)->Arg(1510)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_DriverSteps(benchmark::State& state) {
     MainScene s;
@@ -54,7 +54,7 @@ void BM_DriverSteps(benchmark::State& state) {
     state.counters["steps_per_s"] =
         benchmark::Counter(double(state.iterations() * batch), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DriverSteps)->Arg(151)->Arg(1510)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DriverSteps)->Arg(151)->Arg(1510)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The steps alone, without the autosave's disk writes: what the game logic and the loop cost.
 void BM_EngineStepsNoSave(benchmark::State& state) {
@@ -66,7 +66,7 @@ void BM_EngineStepsNoSave(benchmark::State& state) {
     state.counters["steps_per_s"] =
         benchmark::Counter(double(state.iterations() * batch), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EngineStepsNoSave)->Arg(1510)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineStepsNoSave)->Arg(1510)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
