@@ -3,6 +3,7 @@
 #include <string>
 
 #include "battle/number_format.h"
+#include "battle/roster_row.h"
 #include "battle/tip_text.h"
 #include "growth/upgrade_rules.h"
 #include "platform/node.h"
@@ -99,6 +100,8 @@ shengji& shengji::创建(plat::Node& parent) {
     }
 
     root.setActive(false);
+    // A hero card on the battle screen opens the panel on its hero.
+    juese0::点击卡片 = &shengji::打开;
     return s;
 }
 
@@ -124,7 +127,10 @@ void shengji::start() {
 }
 
 void shengji::onDestroy() {
-    if (instance == this) instance = nullptr;
+    if (instance == this) {
+        instance = nullptr;
+        juese0::点击卡片 = nullptr;
+    }
 }
 
 void shengji::update(float) {

@@ -1,8 +1,10 @@
 #include "shell/scenes.h"
 
+#include "battle/reincarnation.h"
 #include "battle/tip_text.h"
 #include "battle/zhandou.h"
 #include "equipment/equipment.h"
+#include "growth/shengji.h"
 #include "platform/node.h"
 #include "shell/main_screen.h"
 #include "state/savs.h"
@@ -29,6 +31,9 @@ void buildMainScene(plat::Node& root) {
     if (savs* s = root.getComponentInChildren<savs>()) s->BOSS图像 = screen.BOSS图像;
     zhandou::创建(screen.node());  // the battle screen, under the later screens
     装备入口(screen.node());
+    // The upgrade panel covers every screen while it is open; the reincarnation button asks first.
+    shengji::创建(root);
+    接入轮回();
 }
 
 }  // namespace
