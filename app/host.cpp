@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -196,6 +197,16 @@ int runGame(int argc, char** argv) {
         return 2;
     }
     if (opt.listen) config.webListen = *opt.listen;
+    const std::string scene = opt.scene ? *opt.scene : game::kLaunchScene;
+    {
+        const std::vector<std::string> names = game::sceneNames();
+        if (std::find(names.begin(), names.end(), scene) == names.end()) {
+            std::string known;
+            for (auto& n : names) known += (known.empty() ? "" : ", ") + n;
+            std::cerr << "idle-game: --scene " << scene << ": unknown scene (known: " << known << ")\n";
+            return 2;
+        }
+    }
 
     // The driver owns standard output: replies go to a private copy of it, and anything else that
     // writes to standard output lands on standard error instead.
@@ -225,13 +236,6 @@ int runGame(int argc, char** argv) {
 
     plat::Engine engine(ec);
     game::registerScenes(engine);
-    const std::string scene = opt.scene ? *opt.scene : game::kLaunchScene;
-    if (!engine.hasScene(scene)) {
-        std::string known;
-        for (auto& n : game::sceneNames()) known += (known.empty() ? "" : ", ") + n;
-        std::cerr << "idle-game: --scene " << scene << ": unknown scene (known: " << known << ")\n";
-        return 2;
-    }
     plat::log().info("data directory {}, seed {}, scene {}", ec.dataDir, ec.seed, scene);
     engine.loadScene(scene);
 
