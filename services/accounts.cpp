@@ -1,0 +1,93 @@
+#include "services/accounts.h"
+
+namespace svc {
+
+bool LoginCache::check(const std::string& account, const PasswordTag::Tag& tag,
+                       const std::string& passwordHash, int64_t nowMs) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(account);
+    if (it == entries_.end()) return false;
+    if (it->second.expires <= nowMs || it->second.passwordHash != passwordHash) {
+        byAge_.erase(it->second.age);
+        entries_.erase(it);
+        return false;
+    }
+    return it->second.tag == tag;
+}
+
+void LoginCache::put(const std::string& account, const PasswordTag::Tag& tag, const std::string& passwordHash,
+                     int64_t nowMs) {
+    if (max_ == 0 || ttlMs_ <= 0) return;
+    std::lock_guard lock(mutex_);
+    if (auto it = entries_.find(account); it != entries_.end()) {
+        byAge_.erase(it->second.age);
+        entries_.erase(it);
+    }
+    while (entries_.size() >= max_) {
+        entries_.erase(byAge_.front());
+        byAge_.pop_front();
+    }
+    byAge_.push_back(account);
+    entries_[account] = Entry{tag, passwordHash, nowMs + ttlMs_, std::prev(byAge_.end())};
+}
+
+Accounts::Accounts(Store& store, WorkerPool& hashPool, const AccountRules& rules)
+    : store_(store),
+      pool_(hashPool),
+      rules_(rules),
+      byAccount_(rules.accountFailures, rules.failureWindowMs, rules.lockoutMs),
+      byAddress_(rules.addressFailures, rules.failureWindowMs, rules.lockoutMs),
+      cache_(rules.cacheEntries, rules.cacheTtlMs),
+      dummyHash_(hashPassword("not a password", rules.cost).value_or("")) {}
+
+void Accounts::registerAccount(std::string account, std::string password, std::function<void(Outcome)> done) {
+    auto found = [this, account, password = std::move(password), done](
+                     bool ok, std::optional<AccountRow> row) mutable {
+        if (!ok) return done(Outcome::StoreDown);
+        if (row) return done(Outcome::Taken);
+        bool queued = pool_.trySubmit([this, account, password = std::move(password), done] {
+            auto hash = hashPassword(password, rules_.cost);
+            if (!hash) return done(Outcome::Busy);
+            bool q = store_.createAccount(account, *hash, [done](bool stored, bool created) {
+                done(!stored ? Outcome::StoreDown : created ? Outcome::Ok : Outcome::Taken);
+            });
+            if (!q) done(Outcome::Busy);
+        });
+        if (!queued) done(Outcome::Busy);
+    };
+    if (!store_.findAccount(account, std::move(found))) done(Outcome::Busy);
+}
+
+void Accounts::authenticate(std::string account, std::string password, std::string address,
+                            std::function<void(Outcome, const AccountRow&)> done) {
+    static const AccountRow none;
+    if (byAccount_.locked(account, steadyMs()) || byAddress_.locked(address, steadyMs()))
+        return done(Outcome::Locked, none);
+    auto found = [this, account, password = std::move(password), address = std::move(address), done](
+                     bool ok, std::optional<AccountRow> row) mutable {
+        if (!ok) return done(Outcome::StoreDown, none);
+        const PasswordTag::Tag tag = tag_(account, password);
+        if (row && cache_.check(account, tag, row->passwordHash, steadyMs())) {
+            byAccount_.clear(account);
+            return done(Outcome::Ok, *row);
+        }
+        bool queued = pool_.trySubmit(
+            [this, account, password = std::move(password), address, done, tag, row = std::move(row)] {
+                const bool match = row ? verifyPassword(row->passwordHash, password)
+                                       : (verifyPassword(dummyHash_, password), false);
+                const int64_t now = steadyMs();
+                if (match) {
+                    cache_.put(account, tag, row->passwordHash, now);
+                    byAccount_.clear(account);
+                    return done(Outcome::Ok, *row);
+                }
+                byAccount_.fail(account, now);
+                byAddress_.fail(address, now);
+                done(Outcome::Wrong, none);
+            });
+        if (!queued) done(Outcome::Busy, none);
+    };
+    if (!store_.findAccount(account, std::move(found))) done(Outcome::Busy, none);
+}
+
+}  // namespace svc

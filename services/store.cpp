@@ -1,0 +1,31 @@
+#include "services/store.h"
+
+#include <filesystem>
+
+namespace svc {
+
+std::unique_ptr<StoreConnection> openStore(const std::string& url, const std::string& dataDir) {
+    if (url.empty()) return openSqlite((std::filesystem::path(dataDir) / "accounts.db").string());
+    return openPostgres(url);
+}
+
+std::string redactedUrl(const std::string& url) {
+    // scheme://user:password@host/... keeps everything but the password.
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return url;
+    const size_t start = scheme + 3;
+    const size_t at = url.find('@', start);
+    const size_t slash = url.find('/', start);
+    if (at == std::string::npos || (slash != std::string::npos && slash < at)) {
+        // No user info; a password may still come as a query parameter.
+        const size_t q = url.find("password=");
+        if (q == std::string::npos) return url;
+        size_t end = url.find('&', q);
+        return url.substr(0, q) + "password=***" + (end == std::string::npos ? "" : url.substr(end));
+    }
+    const size_t colon = url.find(':', start);
+    if (colon == std::string::npos || colon > at) return url;
+    return url.substr(0, colon + 1) + "***" + url.substr(at);
+}
+
+}  // namespace svc

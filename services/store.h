@@ -1,0 +1,66 @@
+#pragma once
+// Accounts and their uploads. A StoreConnection is one database session for one thread at a time; the
+// SQLite and PostgreSQL back ends implement it. Failures are thrown as StoreError and never leave the
+// storage layer: the Store service below turns them into results.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace svc {
+
+struct StoreError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct AccountRow {
+    int64_t id = 0;
+    std::string name;
+    std::string passwordHash;
+};
+
+struct SaveRow {
+    int64_t id = 0;
+    int64_t createdMs = 0;  // milliseconds since the epoch
+    bool current = false;   // the one a download returns
+    std::string body;
+};
+
+// Uploads kept per account; older ones are removed in the transaction that adds a new one.
+inline constexpr int kKeptUploads = 5;
+
+class StoreConnection {
+  public:
+    virtual ~StoreConnection() = default;
+
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+
+    virtual std::optional<AccountRow> findAccount(std::string_view name) = 0;
+    // False when the name is taken (the insert does nothing then, so a batch can go on).
+    virtual bool insertAccount(std::string_view name, std::string_view passwordHash, int64_t nowMs) = 0;
+    // Adds an upload, makes it the current one and keeps only the newest kKeptUploads.
+    virtual void addSave(int64_t accountId, std::string_view body, int64_t nowMs) = 0;
+    virtual std::optional<std::string> currentSave(int64_t accountId) = 0;
+    // Newest first.
+    virtual std::vector<SaveRow> listSaves(int64_t accountId) = 0;
+    virtual void setCurrentSave(int64_t accountId, int64_t saveId) = 0;
+    // A trivial query, to tell whether the database answers.
+    virtual void ping() = 0;
+};
+
+// Opens the back end named by `url` ("" is SQLite's accounts.db in `dataDir`) and creates the tables
+// when missing.
+std::unique_ptr<StoreConnection> openStore(const std::string& url, const std::string& dataDir);
+
+std::unique_ptr<StoreConnection> openSqlite(const std::string& path);
+std::unique_ptr<StoreConnection> openPostgres(const std::string& url);
+
+// The URL with any password replaced, fit for a log line.
+std::string redactedUrl(const std::string& url);
+
+}  // namespace svc

@@ -1,0 +1,201 @@
+// PostgreSQL back end through libpq. Every value travels as a statement parameter (never spliced into
+// SQL), save bodies as binary bytea so they come back byte for byte. Several idle-services instances
+// may use one database at once: the schema is created under an advisory lock, and a batch takes its
+// row locks in a fixed order (see Store).
+#include <libpq-fe.h>
+
+#include <cstring>
+
+#include "services/store.h"
+
+namespace svc {
+namespace {
+
+// Any fixed number: instances creating the schema at the same time take turns on it.
+constexpr const char* kSchemaLock = "SELECT pg_advisory_lock(952101)";
+constexpr const char* kSchemaUnlock = "SELECT pg_advisory_unlock(952101)";
+
+class Result {
+  public:
+    explicit Result(PGresult* r) : r_(r) {}
+    ~Result() { PQclear(r_); }
+    Result(Result&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    PGresult* get() const { return r_; }
+    int rows() const { return PQntuples(r_); }
+    bool null(int row, int col) const { return PQgetisnull(r_, row, col); }
+    std::string bytes(int row, int col) const {
+        return std::string(PQgetvalue(r_, row, col), size_t(PQgetlength(r_, row, col)));
+    }
+    // A binary int8 column.
+    int64_t int8(int row, int col) const {
+        const auto* p = reinterpret_cast<const unsigned char*>(PQgetvalue(r_, row, col));
+        if (PQgetlength(r_, row, col) != 8) throw StoreError("postgresql: unexpected integer width");
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i) v = v << 8 | p[i];
+        return static_cast<int64_t>(v);
+    }
+    bool boolean(int row, int col) const {
+        return !null(row, col) && PQgetlength(r_, row, col) == 1 && PQgetvalue(r_, row, col)[0] != 0;
+    }
+
+  private:
+    PGresult* r_;
+};
+
+// One statement parameter: text, or binary bytes (bodies and integers) with their type.
+struct Param {
+    std::string storage;
+    bool binary = false;
+    Oid type = 0;  // 0 lets the server infer it (text)
+
+    static constexpr Oid kBytea = 17, kInt8 = 20;
+    static Param text(std::string_view s) { return {std::string(s), false, 0}; }
+    static Param blob(std::string_view s) { return {std::string(s), true, kBytea}; }
+    static Param int8(int64_t v) {
+        std::string b(8, '\0');
+        auto u = static_cast<uint64_t>(v);
+        for (int i = 7; i >= 0; --i, u >>= 8) b[size_t(i)] = static_cast<char>(u & 0xFF);
+        return {std::move(b), true, kInt8};
+    }
+};
+
+class PgConnection final : public StoreConnection {
+  public:
+    explicit PgConnection(const std::string& url) {
+        conn_ = PQconnectdb(url.c_str());
+        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+            std::string msg = conn_ ? PQerrorMessage(conn_) : "out of memory";
+            PQfinish(conn_);
+            throw StoreError("cannot connect to " + redactedUrl(url) + ": " + trim(msg));
+        }
+        try {
+            exec(kSchemaLock);
+            exec(
+                "CREATE TABLE IF NOT EXISTS accounts("
+                " id BIGSERIAL PRIMARY KEY,"
+                " name TEXT NOT NULL UNIQUE,"
+                " password_hash TEXT NOT NULL,"
+                " created_ms BIGINT NOT NULL,"
+                " current_save BIGINT)");
+            exec(
+                "CREATE TABLE IF NOT EXISTS saves("
+                " id BIGSERIAL PRIMARY KEY,"
+                " account_id BIGINT NOT NULL REFERENCES accounts(id),"
+                " created_ms BIGINT NOT NULL,"
+                " body BYTEA NOT NULL)");
+            exec("CREATE INDEX IF NOT EXISTS saves_by_account ON saves(account_id, id)");
+            exec(kSchemaUnlock);
+        } catch (...) {
+            PQfinish(conn_);
+            throw;
+        }
+    }
+    ~PgConnection() override { PQfinish(conn_); }
+
+    void begin() override { exec("BEGIN"); }
+    void commit() override { exec("COMMIT"); }
+    void rollback() override {
+        if (PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
+    }
+
+    std::optional<AccountRow> findAccount(std::string_view name) override {
+        Result r = query("SELECT id, password_hash FROM accounts WHERE name = $1", {Param::text(name)});
+        if (r.rows() == 0) return std::nullopt;
+        return AccountRow{r.int8(0, 0), std::string(name), r.bytes(0, 1)};
+    }
+    bool insertAccount(std::string_view name, std::string_view hash, int64_t nowMs) override {
+        Result r = query(
+            "INSERT INTO accounts(name, password_hash, created_ms) VALUES($1, $2, $3)"
+            " ON CONFLICT (name) DO NOTHING",
+            {Param::text(name), Param::text(hash), Param::int8(nowMs)});
+        return std::strcmp(PQcmdTuples(r.get()), "1") == 0;
+    }
+    void addSave(int64_t accountId, std::string_view body, int64_t nowMs) override {
+        query(
+            "WITH s AS (INSERT INTO saves(account_id, created_ms, body) VALUES($1, $2, $3) RETURNING id)"
+            " UPDATE accounts SET current_save = (SELECT id FROM s) WHERE id = $1",
+            {Param::int8(accountId), Param::int8(nowMs), Param::blob(body)});
+        query(
+            "DELETE FROM saves WHERE account_id = $1 AND id NOT IN"
+            " (SELECT id FROM saves WHERE account_id = $1 ORDER BY id DESC LIMIT $2)",
+            {Param::int8(accountId), Param::int8(kKeptUploads)});
+    }
+    std::optional<std::string> currentSave(int64_t accountId) override {
+        Result r =
+            query("SELECT s.body FROM accounts a JOIN saves s ON s.id = a.current_save WHERE a.id = $1",
+                  {Param::int8(accountId)});
+        if (r.rows() == 0) return std::nullopt;
+        return r.bytes(0, 0);
+    }
+    std::vector<SaveRow> listSaves(int64_t accountId) override {
+        Result r = query(
+            "SELECT s.id, s.created_ms, s.id = a.current_save, s.body FROM saves s"
+            " JOIN accounts a ON a.id = s.account_id WHERE s.account_id = $1 ORDER BY s.id DESC",
+            {Param::int8(accountId)});
+        std::vector<SaveRow> out;
+        for (int i = 0; i < r.rows(); ++i)
+            out.push_back({r.int8(i, 0), r.int8(i, 1), r.boolean(i, 2), r.bytes(i, 3)});
+        return out;
+    }
+    void setCurrentSave(int64_t accountId, int64_t saveId) override {
+        query("UPDATE accounts SET current_save = $1 WHERE id = $2",
+              {Param::int8(saveId), Param::int8(accountId)});
+    }
+    void ping() override { exec("SELECT 1"); }
+
+  private:
+    static std::string trim(std::string s) {
+        while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+        return s;
+    }
+
+    // A dropped connection is tried once more before the call fails; never inside a transaction, whose
+    // work would be lost with the old session.
+    void ensureConnected() {
+        if (PQstatus(conn_) == CONNECTION_OK) return;
+        PQreset(conn_);
+        if (PQstatus(conn_) != CONNECTION_OK) throw StoreError("postgresql: " + trim(PQerrorMessage(conn_)));
+    }
+
+    void check(const Result& r) {
+        auto st = PQresultStatus(r.get());
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+            throw StoreError("postgresql: " + trim(PQresultErrorMessage(r.get())));
+    }
+
+    void exec(const char* sql) {
+        if (PQtransactionStatus(conn_) == PQTRANS_IDLE) ensureConnected();
+        Result r(PQexec(conn_, sql));
+        check(r);
+    }
+
+    // Results come back in binary, which is exact for bytea and int8.
+    Result query(const char* sql, const std::vector<Param>& params) {
+        if (PQtransactionStatus(conn_) == PQTRANS_IDLE) ensureConnected();
+        std::vector<const char*> values;
+        std::vector<int> lengths, formats;
+        std::vector<Oid> types;
+        for (auto& p : params) {
+            values.push_back(p.storage.data());
+            lengths.push_back(static_cast<int>(p.storage.size()));
+            formats.push_back(p.binary ? 1 : 0);
+            types.push_back(p.type);
+        }
+        Result r(PQexecParams(conn_, sql, int(params.size()), types.data(), values.data(), lengths.data(),
+                              formats.data(), 1));
+        check(r);
+        return r;
+    }
+
+    PGconn* conn_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<StoreConnection> openPostgres(const std::string& url) {
+    return std::make_unique<PgConnection>(url);
+}
+
+}  // namespace svc

@@ -1,0 +1,85 @@
+#pragma once
+// Runs the database work off the network threads. Reads go to a few reader threads, each with its own
+// connection. Writes go to one writer thread that commits whatever has queued up while the previous
+// commit was on its way to disk in a single transaction (group commit): every caller hears of success
+// only after that commit, and a durable write costs one flush however many clients wrote at once.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "services/store.h"
+
+namespace svc {
+
+class Store {
+  public:
+    using Open = std::function<std::unique_ptr<StoreConnection>()>;
+    // `onError` receives a line for the diagnostic log whenever the database fails.
+    Store(Open open, int readers, std::function<void(const std::string&)> onError);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Opens the connections; false with `error` set when the database cannot be used.
+    bool start(std::string& error);
+    // Finishes queued work, then joins the threads.
+    void stop();
+
+    // Each call queues its work and returns false at once when the queue is full. The callback runs on a
+    // storage thread with ok = false when the database failed.
+    bool findAccount(std::string name, std::function<void(bool ok, std::optional<AccountRow>)> done);
+    bool currentSave(int64_t accountId, std::function<void(bool ok, std::optional<std::string>)> done);
+    bool ping(std::function<void(bool ok)> done);
+    bool createAccount(std::string name, std::string passwordHash,
+                       std::function<void(bool ok, bool created)> done);
+    bool addSave(int64_t accountId, std::string body, std::function<void(bool ok)> done);
+
+    // Writes committed so far, and the commits (flushes) they took.
+    uint64_t writesCommitted() const;
+    uint64_t commits() const;
+
+  private:
+    struct ReadJob {
+        std::function<void(StoreConnection&)> run;
+        std::function<void()> fail;
+    };
+    struct WriteJob {
+        bool create = false;  // else a save
+        std::string name, hash;
+        int64_t accountId = 0;
+        std::string body;
+        std::function<void(bool ok, bool created)> done;
+        bool created = false;
+    };
+
+    bool submitRead(ReadJob job);
+    bool submitWrite(WriteJob job);
+    void readLoop();
+    void writeLoop();
+    // Runs the jobs in one transaction; false when anything failed (then nothing of it was kept).
+    bool commitBatch(StoreConnection& c, std::vector<WriteJob>& batch);
+
+    Open open_;
+    int readerCount_;
+    std::function<void(const std::string&)> onError_;
+    static constexpr size_t kMaxQueued = 4096;
+    static constexpr size_t kMaxBatch = 256;
+
+    mutable std::mutex mutex_;
+    std::condition_variable readWake_, writeWake_;
+    std::deque<ReadJob> reads_;
+    std::deque<WriteJob> writes_;
+    bool stopping_ = false;
+    uint64_t writesCommitted_ = 0, commits_ = 0;
+    std::vector<std::unique_ptr<StoreConnection>> readerConns_;
+    std::unique_ptr<StoreConnection> writerConn_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace svc
