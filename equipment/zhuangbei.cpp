@@ -186,13 +186,14 @@ plat::Node& zhuangbei::创建界面(plat::Node& parent) {
 }
 
 void 装备入口(plat::Node& 背景) {
-    // Before the screen, so that the open screen covers it.
+    // Before the screen, so that the open screen covers it; between the battle's two buttons under the
+    // health bar, clear of the roster list.
     ui::button(
-        背景, "显示装备", {820, 1790, 220, 100}, "装备",
+        背景, "显示装备", {380, 1024, 320, 88}, "装备",
         [&背景] {
             if (plat::Node* n = 背景.find("zhuangbei")) n->setActive(true);
         },
-        ui::palette::kButtonAlt, 40);
+        ui::palette::kButton, 36);
     zhuangbei::创建界面(背景);
 }
 
