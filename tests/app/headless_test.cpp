@@ -188,13 +188,14 @@ TEST(Headless, NewGameAutosavesOnThe151stStep) {
     EXPECT_EQ(inodeOf(main), first) << "no autosave within the first 150 steps";
     EXPECT_EQ(g.request({{"op", "step"}, {"n", 1}}), json::parse(R"({"ok":true,"steps":151})"));
     EXPECT_NE(inodeOf(main), first) << "the 151st step saves (a crash-safe replace renames a new file in)";
+    // Read it now: from the 201st step on the battle line's first hit changes gold and the boss.
+    const std::string text = saveText(main);
     const ino_t second = inodeOf(main);
     EXPECT_EQ(g.request({{"op", "step"}, {"n", 150}})["steps"], 301);
     EXPECT_EQ(inodeOf(main), second);
     EXPECT_EQ(g.request({{"op", "step"}, {"n", 1}})["steps"], 302);
     EXPECT_NE(inodeOf(main), second);
 
-    const std::string text = saveText(main);
     EXPECT_EQ(text.front(), '{');
     EXPECT_TRUE(compactJson(text)) << text;
     ordered_json rec = ordered_json::parse(text);
