@@ -1,0 +1,50 @@
+#pragma once
+// The arithmetic of the roster apart from its screens: recruit prices, the roll of a new hero, the
+// refunds of a release or a dismissal, and the moves on and off the battle line.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "state/record.h"
+
+namespace plat {
+class Random;
+}
+
+namespace game {
+
+inline constexpr int k角色上限 = 20;  // heroes in the roster, the starting hero included
+
+// The names a recruit is given, drawn uniformly; the order fixes which name a draw gives.
+extern const std::array<std::string_view, 74> k招募名字;
+
+// Meat for one recruit at a level: level × level × 10, in double so that no level overflows it.
+double 招募价格(int 招募等级);
+
+// Meat back for a hero let go: 1 below a growth of 1, else growth / 10 rounded half to even.
+double 兽肉退款(const 角色& h);
+// Skill pills back for a dismissed hero: for each skill level above the best stage, half the excess
+// (integer division); empty slots count with their stored level.
+int 技能丹退款(const 角色& h, int 通关最大关卡数);
+
+enum class 招募结果 { 成功, 角色已满, 兽肉不足 };
+
+// One recruitment. With 钻石 the diamond shop has charged already: the growth base is the best stage × 3
+// and no meat is taken; otherwise the price is paid in meat and the base is the recruit level × 2. The
+// room is checked first on both paths, and a refusal changes nothing. The new hero is appended to the
+// live roster. The growth base used goes to `属性成长` when given.
+招募结果 招募(bool 钻石, plat::Random& rnd, double* 属性成长 = nullptr);
+
+// The hero of a recruitment with growth base 属性成长, drawn in the order name, growth, interval,
+// interval growth, talent skill.
+角色 招募新角色(const 基础& r, double 属性成长, plat::Random& rnd);
+
+// Removes the battle's first damage-tally row of that name: a hero leaving the roster takes its row.
+void 移除伤害记录(const std::string& 名字);
+
+// The line toggle of the card at index j: flips the hero's place on the line and keeps the line at the
+// front of the live roster. The main hero at index 0 never moves and is never taken off; an index
+// without a hero does nothing.
+void 上下阵(int j);
+
+}  // namespace game
