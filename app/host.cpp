@@ -10,6 +10,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <random>
 
@@ -220,6 +221,8 @@ int runGame(int argc, char** argv) {
     }
     plat::initLog();
     installSignals();
+    if (opt.configFile && !std::filesystem::exists(*opt.configFile))
+        plat::log().info("settings file {} not found: built-in defaults", *opt.configFile);
 
     game::GameConfig::current() = config.game;
     plat::EngineConfig ec;
