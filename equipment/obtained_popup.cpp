@@ -14,11 +14,12 @@ namespace ui = plat::ui;
 zhuangbeixianshi& zhuangbeixianshi::创建(plat::Node& parent) {
     plat::Node& root = ui::modal(parent, "zhuangbeixianshi");
     zhuangbeixianshi& c = root.addComponent<zhuangbeixianshi>();
-    // The whole screen behind the dialog closes it, so a touch anywhere but the sell button does.
+    // The dialog sits inside the full-screen closing button, so a touch anywhere but on the sell button
+    // reaches it.
     plat::Node& anywhere = ui::panel(root, "点击任意出", {0, 0, 1080, 1920}, {0, 0, 0, 0});
     按钮(anywhere, [&c] { c.点击任意出(); });
 
-    plat::Node& box = ui::panel(root, "面板", {140, 500, 800, 900}, ui::palette::kPanel);
+    plat::Node& box = ui::panel(anywhere, "面板", {140, 500, 800, 900}, ui::palette::kPanel);
     文本(box, "标题", {0, 30, 800, 70}, "获得装备", 46, plat::Align::Center, ui::palette::kGold);
     plat::Node& frame = ui::panel(box, "装备框", {300, 120, 200, 200}, ui::palette::kPanelLight);
     c.装备图标 = ui::picture(frame, "装备图标", {20, 20, 160, 160}, "").image();

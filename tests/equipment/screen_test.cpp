@@ -169,7 +169,7 @@ TEST_F(EquipmentScreen, PopupShowsTheNewItemAndSellsIt) {
         if (!rec[std::string(slot.键)].empty()) key = slot.键;
     ASSERT_FALSE(key.empty());
     const json e = rec[key][0];
-    EXPECT_EQ(text(std::string(kPopup) + "/面板/装备名称"), e["装备名称"]);
+    EXPECT_EQ(text(std::string(kPopup) + "/点击任意出/面板/装备名称"), e["装备名称"]);
     std::string lines;
     for (const json& l : e["装备属性"]) {
         const int t = l["词汇类型"];
@@ -177,11 +177,12 @@ TEST_F(EquipmentScreen, PopupShowsTheNewItemAndSellsIt) {
         lines += std::string(game::返回装备属性类型(t)) +
                  (t == 0 ? plat::formatGeneral(v) + "\n" : plat::formatGeneral(v * 100) + "%\n");
     }
-    EXPECT_EQ(text(std::string(kPopup) + "/面板/装备属性"), lines);
-    EXPECT_EQ(textColour(std::string(kPopup) + "/面板/装备属性"), game::品质颜色(e["装备品质"]));
-    EXPECT_EQ(node(std::string(kPopup) + "/面板/装备框/装备图标").image()->sprite(), e["装备图标"]);
+    EXPECT_EQ(text(std::string(kPopup) + "/点击任意出/面板/装备属性"), lines);
+    EXPECT_EQ(textColour(std::string(kPopup) + "/点击任意出/面板/装备属性"), game::品质颜色(e["装备品质"]));
+    EXPECT_EQ(node(std::string(kPopup) + "/点击任意出/面板/装备框/装备图标").image()->sprite(),
+              e["装备图标"]);
 
-    click(std::string(kPopup) + "/面板/出售装备");
+    click(std::string(kPopup) + "/点击任意出/面板/出售装备");
     EXPECT_EQ(found("zhuangbeixianshi"), 0);
     rec = record();
     EXPECT_TRUE(rec[key].empty());
