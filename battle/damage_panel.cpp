@@ -10,17 +10,6 @@
 
 namespace game {
 
-namespace {
-
-bool 相同(const std::vector<game::伤害计算>& a, const std::vector<game::伤害计算>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].伤害 != b[i].伤害 || a[i].名字 != b[i].名字) return false;
-    return true;
-}
-
-}  // namespace
-
 void shanghaijisuan::注册模板(plat::Engine& engine) {
     namespace ui = plat::ui;
     engine.registerTemplate(k模板, [](plat::Node& parent) -> plat::Node& {
@@ -53,24 +42,38 @@ void shanghaijisuan::刷新伤害() {
     zhandou* z = zhandou::instance;
     if (!z || !伤害文本) return;
     auto& rows = z->伤害计算;
-    // The exchange sort leaves a sorted tally as it is, so an unchanged tally needs neither the sort nor
-    // a new text.
-    if (已显示过_ && 已显示秒数_ == zhandou::每秒伤害 && 相同(rows, 已显示_)) return;
-    for (size_t i = 0; i < rows.size(); ++i)
-        for (size_t j = i + 1; j < rows.size(); ++j)
-            if (rows[j].伤害 > rows[i].伤害) std::swap(rows[i], rows[j]);
+    // The exchange sort swaps nothing in a tally already in order (largest first, no NaN), so only an
+    // out-of-order tally needs it.
+    bool ordered = true;
+    for (size_t i = 1; i < rows.size() && ordered; ++i) ordered = rows[i].伤害 <= rows[i - 1].伤害;
+    if (!ordered)
+        for (size_t i = 0; i < rows.size(); ++i)
+            for (size_t j = i + 1; j < rows.size(); ++j)
+                if (rows[j].伤害 > rows[i].伤害) std::swap(rows[i], rows[j]);
+
     const float seconds = zhandou::每秒伤害;
-    std::string text;
-    for (const auto& row : rows) {
-        text += row.名字;
-        text += "每秒伤害:";
+    bool changed = !已显示过_ || 已显示_.size() != rows.size();
+    已显示_.resize(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        行& shown = 已显示_[i];
+        if (shown.名字 != rows[i].名字) {
+            shown.名字 = rows[i].名字;
+            shown.每秒 = {};
+            changed = true;
+        }
         // Right after clearing no second has been counted yet: show 0 rather than a division by zero.
-        text += 数值转换(seconds == 0 ? 0.0 : row.伤害 / seconds, 4);
+        shown.每秒.转换(seconds == 0 ? 0.0 : rows[i].伤害 / seconds, 4);
+        changed = changed || shown.每秒.变了();
+    }
+    if (!changed) return;
+    std::string text;
+    for (const 行& shown : 已显示_) {
+        text += shown.名字;
+        text += "每秒伤害:";
+        text += shown.每秒.文本();
         text += "伤害\n";
     }
     伤害文本->setText(std::move(text));
-    已显示_ = rows;
-    已显示秒数_ = seconds;
     已显示过_ = true;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/number_cache.h"
 #include "platform/component.h"
 #include "state/registries.h"
 
@@ -31,9 +32,12 @@ class shanghaijisuan : public plat::Component {
     void 关闭面板();
 
   private:
-    // The tally as last shown; the text is rebuilt only when it or the second counter moved.
-    std::vector<game::伤害计算> 已显示_;
-    float 已显示秒数_ = -1;
+    // What each row shows now; the text is rebuilt only when a row reads differently.
+    struct 行 {
+        std::string 名字;
+        数值文本缓存 每秒;
+    };
+    std::vector<行> 已显示_;
     bool 已显示过_ = false;
 };
 

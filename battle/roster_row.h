@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "battle/number_cache.h"
 #include "platform/component.h"
 
 namespace plat {
@@ -63,10 +64,12 @@ class juese0 : public plat::Component {
     struct 已显示 {
         bool 有角色 = false;
         int 上阵 = -1;
+        bool 画过名字 = false;
         std::optional<std::string> 名字;
         int 等级 = std::numeric_limits<int>::min();
         // NaN compares unequal to everything, so a fresh cache always draws.
-        double 攻击力 = kNaN, 攻击加成 = kNaN, 成长值 = kNaN, 间隔 = kNaN;
+        数值文本缓存 攻击力;
+        double 成长值 = kNaN, 间隔 = kNaN;
         int 奇物 = -1;
     } 缓存_;
     bool 首次_ = true;

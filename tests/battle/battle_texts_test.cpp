@@ -2,7 +2,12 @@
 // values and at rounding halves, through the game's number formats.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "battle/damage_panel.h"
+#include "battle/number_cache.h"
+#include "battle/number_format.h"
+#include "platform/random.h"
 #include "tests/battle/battle_fixture.h"
 
 namespace battletest {
@@ -120,6 +125,30 @@ TEST_F(BattleTexts, DamagePanelListsTheTallyLargestFirst) {
     node("shanghaijisuan/关闭面板")->button()->click();
     step();
     EXPECT_EQ(node("shanghaijisuan"), nullptr);
+}
+
+// The cache behind the per-step texts must never show what the formatter would not: sweeps of small
+// moves, jumps across units and values at the rounding halves.
+TEST(NumberTextCache, AlwaysReadsAsTheFormatter) {
+    plat::Random random(11);
+    for (int fix : {0, 2, 3, 4}) {
+        game::数值文本缓存 cache;
+        double v = 0;
+        for (int i = 0; i < 20000; ++i) {
+            const int kind = i % 4;
+            if (kind == 0)  // small growth
+                v += random.range(0, 50);
+            else if (kind == 1)  // a move inside the last digit shown
+                v *= 1 + random.range(0.0f, 0.001f);
+            else if (kind == 2)  // a jump to any unit
+                v = std::pow(10.0, random.range(0.0f, 41.0f));
+            else  // a rounding half of the digits shown, in some unit
+                v = (random.range(0, 99999) + 0.5) / std::pow(10.0, fix) * std::pow(1e4, random.range(0, 10));
+            ASSERT_EQ(cache.转换(v, fix), game::数值转换(v, fix)) << "value " << v << " fix " << fix;
+        }
+        for (double x : {9999.5, 12344.5, 123455000.0, 1.23455e24, 1e40, -3.5, 0.0})
+            EXPECT_EQ(cache.转换(x, fix), game::数值转换(x, fix)) << x;
+    }
 }
 
 }  // namespace
