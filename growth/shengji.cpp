@@ -5,6 +5,7 @@
 #include "battle/number_format.h"
 #include "battle/roster_row.h"
 #include "battle/tip_text.h"
+#include "growth/growth_items.h"
 #include "growth/upgrade_rules.h"
 #include "platform/node.h"
 #include "platform/number_text.h"
@@ -99,6 +100,8 @@ shengji& shengji::创建(plat::Node& parent) {
         s.技能描述[i] = &文字(row, "描述", {0, 42, 900, 78}, 28, ui::palette::kTextDim);
     }
 
+    // The growth sheet and its tool bar (growth_items.cpp).
+    成长道具::加入(s);
     root.setActive(false);
     // A hero card on the battle screen opens the panel on its hero.
     juese0::点击卡片 = &shengji::打开;

@@ -75,6 +75,14 @@ class shengji : public plat::Component {
     void 右边();
     void dianji();
 
+    // Growth items for the selected hero, each paying one item or the meat price of the last refresh
+    // (growth_items.cpp).
+    void 提高成长值();
+    void 潜力丹提高成长值();
+    void 使用中级潜力丹();
+    void 使用高级潜力丹();
+    void 使用攻击丹();
+
   private:
     // The selected hero, or null (and the panel closed) when the index no longer names one.
     角色* 选中角色();
