@@ -14,6 +14,9 @@ namespace ui = plat::ui;
 
 namespace {
 
+constexpr plat::Color kDialog{40, 46, 78, 255};
+constexpr plat::Color kInset{22, 26, 44, 255};
+
 // The comparison rows in kind order, each a text and its arrow.
 void 对比行控件(plat::Node& box, zhuangbeiduibi& c) {
     struct Row {
@@ -46,18 +49,19 @@ zhuangbeishuxingxianshi& zhuangbeishuxingxianshi::创建(plat::Node& parent) {
     zhuangbeishuxingxianshi& c = root.addComponent<zhuangbeishuxingxianshi>();
     zhuangbeiduibi& cmp = root.addComponent<zhuangbeiduibi>();
 
-    plat::Node& box = ui::panel(root, "面板", {60, 150, 960, 1620}, ui::palette::kPanel);
+    plat::Node& box = ui::panel(root, "面板", {60, 150, 960, 1620}, kDialog);
     文本(box, "标题", {0, 20, 960, 70}, "装备详情", 44, plat::Align::Center, ui::palette::kGold);
 
     plat::Node& frame = ui::panel(box, "装备框", {40, 110, 200, 200}, c.白色);
     c.装备框 = frame.image();
     ui::panel(frame, "底", {8, 8, 184, 184}, {30, 34, 56, 255});
     c.装备图片 = ui::picture(frame, "装备图片", {20, 20, 160, 160}, "").image();
+    c.名称底 = ui::panel(box, "名称底", {262, 110, 668, 64}, kInset).image();
     c.装备名称 = &文本(box, "装备名称", {270, 110, 660, 64}, "", 42);
     c.装备等级 = &文本(box, "装备等级", {270, 180, 660, 56}, "", 34);
     c.装备价值 = &文本(box, "装备价值", {270, 240, 660, 56}, "", 34, plat::Align::Left, ui::palette::kGold);
 
-    ui::panel(box, "属性底", {40, 330, 880, 330}, ui::palette::kPanelLight);
+    c.属性底 = ui::panel(box, "属性底", {40, 330, 880, 330}, kInset).image();
     c.装备属性 = &文本(box, "装备属性", {64, 340, 840, 310}, "", 32);
 
     plat::Node& compare = ui::box(box, "装备对比", {40, 680, 880, 400});
@@ -117,6 +121,8 @@ void zhuangbeishuxingxianshi::装备显示(int 下标, const std::string& 装备
         装备图片->setSprite(item->装备图标.value_or(""));
         装备名称->setText(std::move(t.装备名称));
         装备名称->setColor(q);
+        名称底->setColor(品质文字底色(item->装备品质));
+        属性底->setColor(品质文字底色(item->装备品质));
         装备等级->setText(std::move(t.装备等级));
         装备价值->setText(std::move(t.装备价值));
         if (t.装备属性) 装备属性->setText(std::move(*t.装备属性));

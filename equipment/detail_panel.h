@@ -28,6 +28,8 @@ class zhuangbeishuxingxianshi : public plat::Component {
     plat::Text* 魂晶数量文本 = nullptr;
     plat::Text* 强化石数量文本 = nullptr;
     plat::Text* 点化石数量文本 = nullptr;
+    plat::Image* 名称底 = nullptr;  // backdrops of the name and the lines, for the quality colour
+    plat::Image* 属性底 = nullptr;
     std::string 装备的类型;  // slot key of the item shown
     int 装备的下标 = -1;     // its index in that slot's list
 

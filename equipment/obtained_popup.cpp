@@ -11,6 +11,11 @@ namespace game {
 using namespace equip_ui;
 namespace ui = plat::ui;
 
+namespace {
+constexpr plat::Color kDialog{40, 46, 78, 255};
+constexpr plat::Color kInset{22, 26, 44, 255};
+}  // namespace
+
 zhuangbeixianshi& zhuangbeixianshi::创建(plat::Node& parent) {
     plat::Node& root = ui::modal(parent, "zhuangbeixianshi");
     zhuangbeixianshi& c = root.addComponent<zhuangbeixianshi>();
@@ -19,10 +24,11 @@ zhuangbeixianshi& zhuangbeixianshi::创建(plat::Node& parent) {
     plat::Node& anywhere = ui::panel(root, "点击任意出", {0, 0, 1080, 1920}, {0, 0, 0, 0});
     按钮(anywhere, [&c] { c.点击任意出(); });
 
-    plat::Node& box = ui::panel(anywhere, "面板", {140, 500, 800, 900}, ui::palette::kPanel);
+    plat::Node& box = ui::panel(anywhere, "面板", {140, 500, 800, 900}, kDialog);
     文本(box, "标题", {0, 30, 800, 70}, "获得装备", 46, plat::Align::Center, ui::palette::kGold);
-    plat::Node& frame = ui::panel(box, "装备框", {300, 120, 200, 200}, ui::palette::kPanelLight);
+    plat::Node& frame = ui::panel(box, "装备框", {300, 120, 200, 200}, kInset);
     c.装备图标 = ui::picture(frame, "装备图标", {20, 20, 160, 160}, "").image();
+    c.属性底 = ui::panel(box, "属性底", {60, 336, 680, 340}, kInset).image();
     c.装备名称 = &文本(box, "装备名称", {0, 340, 800, 64}, "", 42, plat::Align::Center);
     c.装备属性 = &文本(box, "装备属性", {80, 420, 640, 260}, "", 32, plat::Align::Left);
     ui::button(
@@ -56,6 +62,7 @@ void zhuangbeixianshi::装备获得显示(int 下标, const std::string& 键) {
     const plat::Color q = 返回装备品质(item->装备品质);
     装备名称->setText(item->装备名称.value_or(""));
     装备名称->setColor(q);
+    属性底->setColor(品质文字底色(item->装备品质));
     // A new item has neither enhancement nor a skill line: raw values only.
     装备属性->setText(属性行文本(*item, false).value_or(""));
     装备属性->setColor(q);

@@ -18,6 +18,7 @@ class zhuangbeixianshi : public plat::Component {
     plat::Text* 装备名称 = nullptr;
     plat::Text* 装备属性 = nullptr;
     plat::Image* 装备图标 = nullptr;
+    plat::Image* 属性底 = nullptr;  // backdrop of the name and the lines, for the quality colour
     int 装备下标 = -1;
     std::string 装备类型;
 

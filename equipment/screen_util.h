@@ -25,6 +25,11 @@ inline plat::Node& 对话框父节点(plat::Node& from) {
     return from;
 }
 
+// Blue and purple quality texts are dark: they sit on a light backdrop, white and green ones on a dark.
+inline plat::Color 品质文字底色(int 装备品质) {
+    return 装备品质 == 2 || 装备品质 == 3 ? plat::Color{214, 218, 232, 255} : plat::Color{22, 26, 44, 255};
+}
+
 // A text widget on its own node, as most fields of the screens are.
 inline plat::Text& 文本(plat::Node& parent, std::string name, plat::Rect r, std::string text, int size,
                         plat::Align align = plat::Align::Left, plat::Color color = plat::ui::palette::kText) {

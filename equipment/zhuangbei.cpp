@@ -45,7 +45,8 @@ constexpr 宝箱样式 k宝箱样式[k宝箱种类] = {
 
 plat::Toggle& 标签页(plat::Node& parent, const char* name, const char* caption, float x) {
     plat::Node& n = ui::panel(parent, name, {x, 0, 165, 96}, kTabOff);
-    文本(n, "文本", {0, 0, 165, 96}, caption, 36, plat::Align::Center);
+    // The caption keeps clear of the check mark a toggle shows at its left.
+    文本(n, "文本", {48, 0, 117, 96}, caption, 36, plat::Align::Center);
     return n.addToggle();
 }
 
@@ -96,6 +97,7 @@ zhuangbei& 建格子(plat::Node& grid, int i, const 装备界面控件& w) {
     ui::panel(frame, "底", {6, 6, 138, 138}, kCellBack);
     c.装备图片 = ui::picture(frame, "装备图片", {11, 11, 128, 128}, "").image();
     c.装备等级 = &文本(frame, "装备等级", {6, 108, 138, 36}, "", 28, plat::Align::Right);
+    c.名称底 = ui::panel(cell, "名称底", {4, 151, kCellW - 8, 36}, {0, 0, 0, 0}).image();
     c.装备名称 = &文本(cell, "装备名称", {0, 150, kCellW, 38}, "", 28, plat::Align::Center);
     // Over the frame: a tap on the item opens its details.
     plat::Node& view = ui::panel(cell, "查看装备属性", {21, 0, 150, 150}, {0, 0, 0, 0});
@@ -320,9 +322,12 @@ void zhuangbei::刷新UI() {
     plat::Text* caption = 装备按钮->find("装备文字")->text();
     if (下标 < 0 || size_t(下标) >= list.size()) {
         装备按钮->setActive(false);
+        // An image without a sprite is a filled rectangle: a cleared icon is also see-through.
         装备图片->setSprite({});
+        装备图片->setColor({255, 255, 255, 0});
         装备图片框->setColor(白色);
         装备名称->setText({});
+        名称底->setColor({0, 0, 0, 0});
         装备等级->setText({});
         return;
     }
@@ -330,9 +335,11 @@ void zhuangbei::刷新UI() {
     装备按钮->setActive(true);
     装备颜色 = 返回装备颜色(item.装备品质);
     装备图片->setSprite(item.装备图标.value_or(""));
+    装备图片->setColor(白色);
     装备图片框->setColor(装备颜色);
     装备名称->setText(item.装备名称.value_or(""));
     装备名称->setColor(装备颜色);
+    名称底->setColor(品质文字底色(item.装备品质));
     装备等级->setText("LV:" + std::to_string(item.装备等级));
     plat::Button* button = 装备按钮->button();
     if (item.是否装备) {

@@ -53,6 +53,7 @@ class zhuangbei : public plat::Component {
     plat::Text* 装备名称 = nullptr;
     plat::Text* 装备等级 = nullptr;
     plat::Node* 装备按钮 = nullptr;  // with the label node "装备文字"
+    plat::Image* 名称底 = nullptr;   // backdrop of the name, light or dark for the quality colour
     装备界面控件 界面;
     // Templates of the item-obtained popup and the item detail panel.
     std::string 装备获取显示界面 = "装备获取显示界面";
