@@ -1,5 +1,7 @@
 #include "battle/hit_reaction.h"
 
+#include <cmath>
+
 #include "battle/number_format.h"
 #include "platform/engine.h"
 #include "platform/node.h"
@@ -41,13 +43,17 @@ void shoushang::伤害文本(float 速度, float 消失时间, double 伤害数�
 }
 
 void TxTshanghaixianshi::start() {
-    after(消失时间, [this] { node().destroy(); });
+    // Its removal is due 消失时间 after this first run, on the frame a timer would fire; counted here in
+    // whole ticks rather than with a timer, since hundreds of numbers can be alive in a fast session.
+    const auto& loop = engine().loop();
+    移除于_ = loop.ticks() + int64_t(std::llround(double(消失时间) * double(plat::Loop::kTicksPerSecond)));
 }
 
 void TxTshanghaixianshi::update(float dt) {
     plat::Rect r = node().rect();
     r.y -= 速度 * dt;  // the canvas grows downwards
     node().setRect(r);
+    if (engine().loop().ticks() >= 移除于_) node().destroy();
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 // The boss's hit reaction: floating damage numbers that rise over the boss and vanish. The component
 // also carries the game's number formatter as a static, which every screen calls without an instance.
+#include <cstdint>
 #include <string>
 
 #include "platform/component.h"
@@ -37,6 +38,9 @@ class TxTshanghaixianshi : public plat::Component {
 
     void start() override;
     void update(float dt) override;
+
+  private:
+    int64_t 移除于_ = 0;  // loop tick of its removal
 };
 
 }  // namespace game
