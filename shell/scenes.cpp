@@ -4,8 +4,10 @@
 #include "battle/tip_text.h"
 #include "battle/zhandou.h"
 #include "equipment/equipment.h"
+#include "growth/growth.h"
 #include "growth/shengji.h"
 #include "platform/node.h"
+#include "roster/roster.h"
 #include "shell/main_screen.h"
 #include "state/savs.h"
 
@@ -31,6 +33,8 @@ void buildMainScene(plat::Node& root) {
     if (savs* s = root.getComponentInChildren<savs>()) s->BOSS图像 = screen.BOSS图像;
     zhandou::创建(screen.node());  // the battle screen, under the later screens
     装备入口(screen.node());
+    名册入口(screen.node());
+    成长入口(screen.node());
     // The upgrade panel covers every screen while it is open; the reincarnation button asks first.
     shengji::创建(root);
     接入轮回();
