@@ -7,6 +7,7 @@
 #include "battle/tip_text.h"
 #include "growth/growth_items.h"
 #include "growth/upgrade_rules.h"
+#include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/number_text.h"
 #include "platform/ui.h"
@@ -25,6 +26,7 @@ constexpr float kTipSeconds = 3;
 constexpr double kSpeedFloor = 0.2;
 constexpr const char* kHighlight = "<color=#00FF01FF>(";
 constexpr const char* kHighlightEnd = "%)</color>";
+constexpr const char* k改名模板 = "改名";  // the roster's rename dialog
 
 plat::Text& 文字(plat::Node& parent, const char* name, Rect r, int size = 34,
                  plat::Color color = ui::palette::kText, Align align = Align::Left) {
@@ -50,11 +52,14 @@ shengji& shengji::创建(plat::Node& parent) {
     shengji& s = root.addComponent<shengji>();
     plat::Node& card = ui::panel(root, "面板", {40, 110, 1000, 1700});
 
-    plat::Node& lock = ui::panel(card, "锁定", {30, 30, 150, 64}, ui::palette::kPanelLight);
-    s.锁定文本 = &文字(lock, "锁定文本", {0, 0, 150, 64}, 30, ui::palette::kText, Align::Center);
-    s.角色名称 = &文字(card, "角色名称", {200, 22, 600, 80}, 50, ui::palette::kGold, Align::Center);
+    plat::Node& lock = ui::panel(card, "锁定", {30, 26, 150, 72}, ui::palette::kPanelLight);
+    lock.addButton().onClick([&s] { s.锁定(); });
+    s.锁定文本 = &文字(lock, "锁定文本", {0, 0, 150, 72}, 32, ui::palette::kText, Align::Center);
+    s.角色名称 = &文字(card, "角色名称", {190, 22, 550, 80}, 50, ui::palette::kGold, Align::Center);
     ui::button(
-        card, "dianji", {860, 26, 110, 72}, "关闭", [&s] { s.dianji(); }, ui::palette::kDanger, 32);
+        card, "改名", {750, 26, 100, 72}, "改名", [&s] { s.改名(); }, ui::palette::kButtonAlt, 32);
+    ui::button(
+        card, "dianji", {870, 26, 100, 72}, "关闭", [&s] { s.dianji(); }, ui::palette::kDanger, 32);
 
     plat::Node& stats = ui::panel(card, "属性", {30, 130, 940, 300}, ui::palette::kPanelLight);
     s.角色等级 = &文字(stats, "角色等级", {30, 14, 430, 60});
@@ -306,6 +311,20 @@ void shengji::右边() {
         h->当前升级 += 1;
     }
     刷新升级();
+}
+
+void shengji::锁定() {
+    if (角色* h = 选中角色()) h->是否锁定 = !h->是否锁定;
+    刷新UI();
+}
+
+void shengji::改名() {
+    if (!选中角色()) return;
+    // The roster's dialog reads the selected hero itself. It goes under the main background after this
+    // panel, so it covers it.
+    plat::Node* parent = 预制体::查找("背景");
+    if (!parent) parent = node().parent();
+    if (parent) engine().instantiate(k改名模板, *parent);
 }
 
 void shengji::dianji() {

@@ -74,6 +74,9 @@ class shengji : public plat::Component {
     void 左边();
     void 右边();
     void dianji();
+    // The hero's lock against dismissal, and the roster's rename dialog for it.
+    void 锁定();
+    void 改名();
 
     // Growth items for the selected hero, each paying one item or the meat price of the last refresh
     // (growth_items.cpp).

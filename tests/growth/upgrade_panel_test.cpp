@@ -292,6 +292,24 @@ TEST_F(PanelTest, RefusalsChangeNothing) {
     }
 }
 
+TEST_F(PanelTest, LockTogglesAndRenameOpensTheDialogOnTop) {
+    open();
+    click("锁定");
+    EXPECT_TRUE(hero().是否锁定);
+    EXPECT_EQ(text("锁定/锁定文本"), "解锁");
+    click("锁定");
+    EXPECT_FALSE(hero().是否锁定);
+    EXPECT_EQ(text("锁定/锁定文本"), "锁定");
+
+    // The roster registers the rename dialog; a stand-in of the same name shows where it goes.
+    engine->registerTemplate("改名",
+                             [](plat::Node& parent) -> plat::Node& { return parent.addChild("改名"); });
+    click("改名");
+    plat::Node* dialog = engine->find("改名");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_GT(dialog->siblingIndex(), panel->node().siblingIndex()) << "after the panel, so it covers it";
+}
+
 TEST_F(PanelTest, ClosesItselfWhenItsHeroIsGone) {
     rec().角色.push_back(game::新建主角());
     rec().角色.push_back(game::新建主角());
