@@ -35,8 +35,8 @@ void buildMainScene(plat::Node& root) {
     装备入口(screen.node());
     名册入口(screen.node());
     成长入口(screen.node());
-    // The upgrade panel covers every screen while it is open; the reincarnation button asks first.
-    shengji::创建(root);
+    // The upgrade panel covers the screens built before it; the reincarnation button asks first.
+    shengji::创建(screen.node());
     接入轮回();
 }
 
