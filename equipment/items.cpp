@@ -112,6 +112,13 @@ int clampToInt(long long v) {
     return {开箱结果::成功, slot.下标};
 }
 
+开箱 购买钻石宝箱(基础& r, int 钻石价格, plat::Random& rng) {
+    if (背包已满(r)) return {开箱结果::背包已满};
+    if (r.钻石 < 钻石价格) return {开箱结果::钻石不足};
+    r.钻石 -= 钻石价格;
+    return 开启宝箱(r, 3, k钻石货币, rng);
+}
+
 bool 携带装备(基础& r, std::string_view 键, int 下标) {
     auto slot = 栏位下标(键);
     if (!slot) return false;

@@ -71,7 +71,7 @@ int 返回词汇数量(int 宝箱类型, plat::Random& rng);
 // One attribute line for an item of level L: the type in [0, 7), then its value.
 装备属性 返回装备属性(int 装备等级, plat::Random& rng);
 
-enum class 开箱结果 { 成功, 背包已满, 魂晶不足 };
+enum class 开箱结果 { 成功, 背包已满, 魂晶不足, 钻石不足 };
 struct 开箱 {
     开箱结果 结果 = 开箱结果::成功;
     int 栏位 = -1;  // slot of the new item, appended at the end of that list
@@ -79,6 +79,10 @@ struct 开箱 {
 // Buys and opens one chest: refuses a full bag first, then too little 魂晶, changing nothing; otherwise
 // makes the item, takes the price and appends the item. Draw order: slot, line count, icon, lines.
 开箱 开启宝箱(基础& r, int 宝箱类型, std::string_view 货币类型, plat::Random& rng);
+// The diamond shop's chest: the bag's room, then the diamonds, are checked before anything is taken, so
+// a full bag costs no diamonds; then the diamonds are paid and the chest opens as a diamond chest bought
+// with diamonds (no 魂晶, items at the highest stage cleared).
+开箱 购买钻石宝箱(基础& r, int 钻石价格, plat::Random& rng);
 inline constexpr std::string_view k背包已满提示 = "装备已到上限，请先出售多余的装备。";
 inline constexpr std::string_view k魂晶不足提示 = "购买失败，魂晶不足！";
 

@@ -222,11 +222,22 @@ bool zhuangbei::开启宝箱(int 宝箱类型, const std::string& 货币类型) 
         提示(k魂晶不足提示, kTipSeconds);
         return false;
     }
+    显示获得(result.栏位);
+    return true;
+}
+
+void zhuangbei::显示获得(int 栏位) {
     plat::Node* popup = engine().instantiate(装备获取显示界面, 对话框父节点(node()));
-    if (auto* c = popup ? popup->getComponent<zhuangbeixianshi>() : nullptr) {
-        const auto& slot = k装备栏位[size_t(result.栏位)];
-        c->装备获得显示(int(r.装备栏(result.栏位).size()) - 1, std::string(slot.键));
-    }
+    if (auto* c = popup ? popup->getComponent<zhuangbeixianshi>() : nullptr)
+        c->装备获得显示(int(全局数据::数据->装备栏(栏位).size()) - 1,
+                        std::string(k装备栏位[size_t(栏位)].键));
+}
+
+bool zhuangbei::钻石开箱(int 钻石价格) {
+    基础& r = *全局数据::数据;
+    const 开箱 result = 购买钻石宝箱(r, 钻石价格, engine().random());
+    if (result.结果 != 开箱结果::成功) return false;
+    显示获得(result.栏位);
     return true;
 }
 

@@ -71,6 +71,9 @@ class zhuangbei : public plat::Component {
     void 选择得宝箱(int 宝箱类型);
     // True when an item was made; a refusal shows its tip and changes nothing.
     bool 开启宝箱(int 宝箱类型, const std::string& 货币类型);
+    // The diamond shop's purchase: pays 钻石价格 diamonds for a diamond chest only when the bag has room
+    // and the diamonds suffice; false (nothing taken, no tip: the shop reports) otherwise.
+    bool 钻石开箱(int 钻石价格);
     int 返回词汇数量(int 宝箱类型);
     int 返回装备品质(int 装备词汇数量) const;
     装备属性 返回装备属性(int 装备等级);
@@ -81,6 +84,10 @@ class zhuangbei : public plat::Component {
     void 查看装备属性(int 下标);
     void 滑动条归一();
     void 刷新UI();
+
+  private:
+    // The item-obtained popup for the item just appended to slot 栏位.
+    void 显示获得(int 栏位);
 };
 
 }  // namespace game

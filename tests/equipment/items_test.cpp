@@ -255,6 +255,29 @@ TEST_F(ChestTest, DiamondShopChestUsesHighestStageAndCostsNoCrystals) {
     EXPECT_EQ(r().魂晶, 0);
 }
 
+TEST_F(ChestTest, DiamondShopChecksTheBagBeforeTakingDiamonds) {
+    plat::Random rng(6);
+    r().通关最大关卡数 = 20;
+    r().钻石 = 5;
+    for (int i = 0; i < 30; ++i) r().手套.push_back(item("一双手套", 1, 0, 0, {}));
+    const std::string full = recordJson(r());
+    EXPECT_EQ(购买钻石宝箱(r(), 3, rng).结果, 开箱结果::背包已满);
+    EXPECT_EQ(recordJson(r()), full) << "a full bag costs no diamonds";
+
+    r().手套.pop_back();
+    const std::string poor = recordJson(r());
+    EXPECT_EQ(购买钻石宝箱(r(), 6, rng).结果, 开箱结果::钻石不足);
+    EXPECT_EQ(recordJson(r()), poor);
+
+    r().魂晶 = 0;
+    开箱 o = 购买钻石宝箱(r(), 5, rng);
+    ASSERT_EQ(o.结果, 开箱结果::成功);
+    EXPECT_EQ(r().钻石, 0);
+    EXPECT_EQ(r().魂晶, 0);
+    EXPECT_EQ(r().装备栏(o.栏位).back().装备等级, 20);
+    EXPECT_EQ(装备总数(r()), 30);
+}
+
 TEST_F(ChestTest, EquippingMarksOneItemOfOneSlot) {
     for (int i = 0; i < 5; ++i) r().鞋子.push_back(item("一双鞋子", 1, 0, 0, {}));
     r().武器.push_back(item("一把剑", 1, 0, 0, {}));

@@ -223,6 +223,29 @@ TEST_F(EquipmentScreen, FullBagRefusesANewItemAndKeepsEverything) {
     EXPECT_EQ(found("zhuangbeixianshi"), 0);
 }
 
+TEST_F(EquipmentScreen, DiamondShopChestThroughTheScreen) {
+    ASSERT_NE(game::zhuangbei::instance, nullptr);
+    set("钻石", 3);
+    set("通关最大关卡数", 25);
+    setList("衣服", std::vector<game::装备>(30, item("一件衣服", 1, 0, 0, {})));
+    const std::string full = recordText();
+    EXPECT_FALSE(game::zhuangbei::instance->钻石开箱(2));
+    step();
+    EXPECT_EQ(recordText(), full);
+    EXPECT_EQ(found("zhuangbeixianshi"), 0);
+
+    set("衣服", json::array());
+    EXPECT_TRUE(game::zhuangbei::instance->钻石开箱(2));
+    step();
+    json rec = record();
+    EXPECT_EQ(rec["钻石"], 1);
+    EXPECT_EQ(found("zhuangbeixianshi"), 1);
+    int level = 0;
+    for (const auto& slot : game::k装备栏位)
+        for (const json& e : rec[std::string(slot.键)]) level = e["装备等级"];
+    EXPECT_EQ(level, 25);
+}
+
 TEST_F(EquipmentScreen, CellsShowTheSlotListAndEquip) {
     openScreen();
     setList("鞋子",
