@@ -4,7 +4,8 @@
 // Goal: at least 5000 simulated seconds per second on one core (a day of play in under 18 s).
 //
 // The variants take one cost away at a time, to show where the time goes: the autosave's writes, the
-// floating damage numbers (low-power mode), and the two panels.
+// floating damage numbers (low-power mode), the damage-per-second panel, the upgrade panel; the last
+// takes all four away.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -22,7 +23,7 @@
 
 namespace {
 
-enum Variant { kFull, kNoSave, kLowPower, kNoPanels, kBare };
+enum Variant { kFull, kNoSave, kLowPower, kNoDamagePanel, kNoUpgradePanel, kBare };
 
 struct Battle {
     std::string dir;
@@ -59,10 +60,9 @@ struct Battle {
         engine->loop().advanceSteps(1);  // started
 
         if (v == kNoSave || v == kBare) engine->find("cundang")->setActive(false);
-        if (v != kNoPanels && v != kBare) {
+        if (v != kNoDamagePanel && v != kBare)
             engine->find("背景/zhandou/载入伤害计算面板")->button()->click();
-            game::shengji::打开(0);
-        }
+        if (v != kNoUpgradePanel && v != kBare) game::shengji::打开(0);
     }
     ~Battle() {
         engine.reset();
@@ -82,7 +82,8 @@ void BM_BattleSimulation(benchmark::State& state) {
     state.counters["best_stage"] = r.通关最大关卡数;
 }
 BENCHMARK(BM_BattleSimulation)
-    ->ArgName("variant")  // 0 full, 1 no autosave, 2 low-power, 3 no panels, 4 none of these
+    // 0 full, 1 no autosave, 2 low-power, 3 no damage panel, 4 no upgrade panel, 5 none of these
+    ->ArgName("variant")
     ->DenseRange(kFull, kBare)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
