@@ -70,6 +70,9 @@ class PgConnection final : public StoreConnection {
             PQfinish(conn_);
             throw StoreError("cannot connect to " + redactedUrl(url) + ": " + trim(msg));
         }
+        // "relation already exists, skipping" and the like are not worth a line on stderr.
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
         try {
             exec(kSchemaLock);
             exec(

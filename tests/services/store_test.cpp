@@ -1,0 +1,189 @@
+// Storage on both back ends: accounts, the five kept uploads, the current one, group commits, and the
+// admin command that lists and restores uploads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <sstream>
+
+#include "service_process.h"
+#include "services/admin.h"
+#include "services/store.h"
+#include "services/store_service.h"
+
+namespace {
+
+using svctest::PgCluster;
+using svctest::TempDir;
+
+class StoreTest : public ::testing::TestWithParam<std::string> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == "postgresql") {
+            url_ = PgCluster::instance().freshDatabase();
+            if (url_.empty()) GTEST_SKIP() << PgCluster::instance().why();
+        }
+    }
+    std::unique_ptr<svc::StoreConnection> open() { return svc::openStore(url_, dir_.path()); }
+    svc::ServicesConfig config() {
+        svc::ServicesConfig c;
+        c.storageUrl = url_;
+        return c;
+    }
+
+    TempDir dir_;
+    std::string url_;
+};
+
+std::string save(int n) {
+    return "{\"关卡\":" + std::to_string(n) + ",\"名字\":\"结束\\\"上传的分割符号尾验证结束\"}";
+}
+
+TEST_P(StoreTest, KeepsTheNewestFiveUploadsAndServesTheCurrentOne) {
+    auto db = open();
+    EXPECT_TRUE(db->insertAccount("道友", "$hash", 1));
+    EXPECT_FALSE(db->insertAccount("道友", "$other", 2));  // taken: nothing changes
+    auto acc = db->findAccount("道友");
+    ASSERT_TRUE(acc);
+    EXPECT_EQ(acc->passwordHash, "$hash");
+    EXPECT_FALSE(db->findAccount("道友 "));
+    EXPECT_FALSE(db->findAccount("' OR '1'='1"));
+    EXPECT_FALSE(db->currentSave(acc->id));
+
+    for (int i = 1; i <= 7; ++i) {
+        db->begin();
+        db->addSave(acc->id, save(i), 1000 * i);
+        db->commit();
+    }
+    EXPECT_EQ(db->currentSave(acc->id), save(7));
+    auto list = db->listSaves(acc->id);
+    ASSERT_EQ(list.size(), 5u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(list[size_t(i)].body, save(7 - i));
+    EXPECT_TRUE(list[0].current);
+    EXPECT_FALSE(list[1].current);
+
+    // A rolled-back upload leaves no trace.
+    db->begin();
+    db->addSave(acc->id, save(99), 99);
+    db->rollback();
+    EXPECT_EQ(db->currentSave(acc->id), save(7));
+    EXPECT_EQ(db->listSaves(acc->id).size(), 5u);
+
+    // Bytes come back exactly, whatever they are.
+    std::string odd = "{\"a\":\"\x01\x1f\xe9\x81\x93\xf0\x9f\x98\x80\"}";
+    db->begin();
+    db->addSave(acc->id, odd, 8000);
+    db->commit();
+    EXPECT_EQ(db->currentSave(acc->id), odd);
+}
+
+TEST_P(StoreTest, AdminListsAndRestoresAnEarlierUpload) {
+    {
+        auto db = open();
+        db->insertAccount("道友", "$hash", 1);
+        auto acc = db->findAccount("道友");
+        for (int i = 1; i <= 3; ++i) {
+            db->begin();
+            db->addSave(acc->id, save(i * 10), 1767225600000 + i * 60000);  // 2026-01-01 08:01 UTC+8 ...
+            db->commit();
+        }
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(svc::runAdmin({"list", "道友"}, config(), dir_.path(), out, err), 0) << err.str();
+    EXPECT_EQ(out.str(),
+              "uploads of account '道友', newest first (UTC+8):\n"
+              "  1  2026-01-01 08:03:00  " +
+                  std::to_string(save(30).size()) +
+                  " bytes  stage 30  (downloaded now)\n"
+                  "  2  2026-01-01 08:02:00  " +
+                  std::to_string(save(20).size()) +
+                  " bytes  stage 20\n"
+                  "  3  2026-01-01 08:01:00  " +
+                  std::to_string(save(10).size()) + " bytes  stage 10\n");
+
+    out.str("");
+    EXPECT_EQ(svc::runAdmin({"restore", "道友", "3"}, config(), dir_.path(), out, err), 0) << err.str();
+    EXPECT_NE(out.str().find("now downloads upload 3 of 2026-01-01 08:01:00"), std::string::npos)
+        << out.str();
+    auto db = open();
+    EXPECT_EQ(db->currentSave(db->findAccount("道友")->id), save(10));
+    EXPECT_EQ(db->listSaves(db->findAccount("道友")->id).size(), 3u);  // nothing lost by restoring
+
+    struct Bad {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } bad[] = {
+        {{"restore", "道友", "4"}, 1, "has 3 uploads, no upload 4"},
+        {{"restore", "道友", "0"}, 2, "N must be a number from 1 to 5"},
+        {{"restore", "道友", "x"}, 2, "N must be a number"},
+        {{"list", "nobody"}, 1, "no account named 'nobody'"},
+        {{"list"}, 2, "usage:"},
+        {{"drop", "道友"}, 2, "usage:"},
+    };
+    for (const Bad& b : bad) {
+        std::ostringstream o, e;
+        EXPECT_EQ(svc::runAdmin(b.args, config(), dir_.path(), o, e), b.status);
+        EXPECT_NE(e.str().find(b.message), std::string::npos) << e.str();
+    }
+    EXPECT_EQ(db->currentSave(db->findAccount("道友")->id), save(10));
+}
+
+TEST_P(StoreTest, ConcurrentWritesShareCommitsAndAllArriveAfterTheirCommit) {
+    svc::Store store([this] { return open(); }, 2, [](const std::string& line) { ADD_FAILURE() << line; });
+    std::string error;
+    ASSERT_TRUE(store.start(error)) << error;
+    std::mutex m;
+    std::condition_variable cv;
+    int pending = 0;
+    std::vector<int64_t> ids;
+    for (int i = 0; i < 20; ++i) {
+        std::lock_guard lock(m);
+        ++pending;
+        ASSERT_TRUE(store.createAccount("a" + std::to_string(i), "$h", [&](bool ok, bool created) {
+            EXPECT_TRUE(ok && created);
+            std::lock_guard l(m);
+            --pending;
+            cv.notify_all();
+        }));
+    }
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return pending == 0; });
+    }
+    auto db = open();
+    for (int i = 0; i < 20; ++i) ids.push_back(db->findAccount("a" + std::to_string(i))->id);
+    for (int round = 0; round < 5; ++round)
+        for (int i = 0; i < 20; ++i) {
+            std::lock_guard lock(m);
+            ++pending;
+            ASSERT_TRUE(store.addSave(ids[size_t(i)], save(round * 100 + i), [&](bool ok) {
+                EXPECT_TRUE(ok);
+                std::lock_guard l(m);
+                --pending;
+                cv.notify_all();
+            }));
+        }
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return pending == 0; });
+    }
+    EXPECT_EQ(store.writesCommitted(), 120u);
+    // Each account's uploads kept their order: the last round is current.
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(db->currentSave(ids[size_t(i)]), save(400 + i));
+    store.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& p) { return p.param; });
+
+TEST(StoreUrl, PasswordsNeverReachALogLine) {
+    EXPECT_EQ(svc::redactedUrl("postgresql://idle:s3cret@db:5432/idle"),
+              "postgresql://idle:***@db:5432/idle");
+    EXPECT_EQ(svc::redactedUrl("postgresql://idle@db/idle"), "postgresql://idle@db/idle");
+    EXPECT_EQ(svc::redactedUrl("postgresql://db/idle?user=u&password=s3cret&x=1"),
+              "postgresql://db/idle?user=u&password=***&x=1");
+}
+
+}  // namespace
