@@ -5,6 +5,7 @@
 #include "battle/zhandou.h"
 #include "equipment/equipment.h"
 #include "growth/growth.h"
+#include "growth/pages_entry.h"
 #include "growth/shengji.h"
 #include "platform/node.h"
 #include "roster/roster.h"
@@ -35,6 +36,7 @@ void buildMainScene(plat::Node& root) {
     装备入口(screen.node());
     名册入口(screen.node());
     成长入口(screen.node());
+    养成页面入口(screen.node());
     // The upgrade panel covers the screens built before it; the reincarnation button asks first.
     shengji::创建(screen.node());
     接入轮回();
