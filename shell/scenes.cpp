@@ -16,19 +16,20 @@ namespace game {
 namespace {
 
 // The tip line every screen reports through; above the screens so a tip is never covered.
-void addTipLine(plat::Node& root) {
+plat::Node& addTipLine(plat::Node& root) {
     plat::Node& n = root.addChild("文本提示文本");
     n.setRect({0, 1480, 1080, 110});
     plat::Text& t = n.addText();
     t.setFontSize(30);
     t.setColor({255, 255, 0, 255});
     n.addComponent<TXTwenben>();
+    return n;
 }
 
 // Start-up order is creation order: the record first, then the tip line, then the screens.
 void buildMainScene(plat::Node& root) {
     root.addChild("cundang").addComponent<savs>();
-    addTipLine(root);
+    plat::Node& tip = addTipLine(root);
     zhujiemian& screen = zhujiemian::创建(root.addChild("背景"));
     // The save component puts the boss picture of a later load here.
     if (savs* s = root.getComponentInChildren<savs>()) s->BOSS图像 = screen.BOSS图像;
@@ -40,6 +41,8 @@ void buildMainScene(plat::Node& root) {
     // The upgrade panel covers the screens built before it; the reincarnation button asks first.
     shengji::创建(screen.node());
     接入轮回();
+    // Created early so it starts early, drawn last so no screen covers it.
+    tip.setSiblingIndex(int(root.children().size()) - 1);
 }
 
 }  // namespace
