@@ -72,16 +72,24 @@ chushouyongbing& chushouyongbing::创建(plat::Node& parent) {
 
 void chushouyongbing::awake() {
     instance = this;
+}
+
+void chushouyongbing::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void 角色总览绑定::awake() {
     juese0::出售点击 = &chushouyongbing::请求出售;
     juese0::上下阵点击 = [](int j) { game::上下阵(j); };
 }
 
-void chushouyongbing::start() {
+void 角色总览绑定::start() {
     // The overview and its rows are built by the battle screen; by now the whole scene stands.
     plat::Node* overview = engine().root().findDeep("角色列表");
     if (!overview) return;
-    角色总览 = overview->displayGroup() ? overview->displayGroup() : &overview->addDisplayGroup();
-    // The main hero's card has no dismissal and no line button bound.
+    if (chushouyongbing::instance)
+        chushouyongbing::instance->角色总览 =
+            overview->displayGroup() ? overview->displayGroup() : &overview->addDisplayGroup();
     for (auto& row : overview->children())
         if (juese0* card = row->getComponent<juese0>(); card && card->当前角色 == 0) {
             if (card->出售) card->出售->setInteractable(false);
@@ -89,9 +97,7 @@ void chushouyongbing::start() {
         }
 }
 
-void chushouyongbing::onDestroy() {
-    if (instance != this) return;
-    instance = nullptr;
+void 角色总览绑定::onDestroy() {
     juese0::出售点击 = nullptr;
     juese0::上下阵点击 = nullptr;
 }

@@ -34,7 +34,6 @@ class chushouyongbing : public plat::Component {
     static chushouyongbing& 创建(plat::Node& parent);
 
     void awake() override;
-    void start() override;
     void update(float dt) override;
     void onDestroy() override;
 
@@ -49,6 +48,16 @@ class chushouyongbing : public plat::Component {
 
   private:
     void 空闲();
+};
+
+// Binds the roster rows' buttons once the whole scene stands: the dismissal request and the line
+// toggle of every card, none for the main hero's card, and the overview as the dialog's touch blocker.
+// Lives on a node of its own that stays active, as the dialog itself starts hidden.
+class 角色总览绑定 : public plat::Component {
+  public:
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
 };
 
 class 改名 : public plat::Component {

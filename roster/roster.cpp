@@ -20,6 +20,7 @@ void 名册入口(plat::Node& 背景) {
         plat::ui::palette::kButtonAlt, 36);
     yongbing::创建(背景);
     chushouyongbing::创建(背景);
+    plat::ui::box(背景, "角色总览绑定", {0, 0, 0, 0}).addComponent<角色总览绑定>();
 }
 
 }  // namespace game

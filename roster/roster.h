@@ -7,9 +7,9 @@ class Node;
 namespace game {
 
 // Builds the roster's screens under the main background `背景`: the recruit panel (hidden) with a button
-// "显示招募" that shows it, the dismissal dialog, and the templates of the recruit result card and of the
-// rename dialog; the dismissal dialog binds the roster rows' buttons. The main menu takes the entry
-// button over when it comes.
+// "显示招募" that shows it, the dismissal dialog, the templates of the recruit result card and of the
+// rename dialog, and the binding of the roster rows' buttons. The main menu takes the entry button over
+// when it comes.
 void 名册入口(plat::Node& 背景);
 
 }  // namespace game
