@@ -82,7 +82,8 @@ zhandou& zhandou::创建(plat::Node& parent) {
     注册伤害数字(engine);
     shanghaijisuan::注册模板(engine);
 
-    plat::Node& root = ui::panel(parent, "zhandou", {0, 0, 1080, 1920}, {14, 16, 30, 255}, "beijing/zhandou");
+    plat::Node& root =
+        ui::panel(parent, "zhandou", {0, 0, 1080, 1920}, {255, 255, 255, 255}, "beijing/zhujiemian");
     zhandou& z = root.addComponent<zhandou>();
 
     // Top bar: gold and diamonds, then the stage and the four battle figures.
@@ -90,7 +91,7 @@ zhandou& zhandou::创建(plat::Node& parent) {
     ui::picture(root, "金币图标", {24, 24, 72, 72}, "UI/UI_Graphic_Resource_Coins");
     z.jinbibiaoqian =
         text(ui::label(root, "jinbibiaoqian", {110, 20, 440, 80}, "", 42, ui::palette::kGold, Align::Left));
-    ui::picture(root, "钻石图标", {600, 24, 72, 72}, "UI/icon_diamond");
+    ui::label(root, "钻石标签", {590, 20, 96, 80}, "钻石", 34, ui::palette::kTextDim, Align::Left);
     z.钻石显示文本 =
         text(ui::label(root, "钻石显示文本", {686, 20, 360, 80}, "", 42, ui::palette::kText, Align::Left));
     z.guankabiaoqian =
@@ -122,8 +123,15 @@ zhandou& zhandou::创建(plat::Node& parent) {
     s.伤害显示父组件 = &hits;
 
     // Health bar with the health as text over it.
+    // The bar is drawn as a fill; the slider the rules read keeps the same share out of sight, since a
+    // slider's handle would invite dragging the boss's health.
     ui::panel(root, "血条底", {90, 946, 900, 60}, kBarBack);
-    plat::Node& bar = ui::panel(root, "血量百分比", {90, 946, 900, 60}, kBarFill);
+    z.血条 = ui::panel(root, "血条", {90, 946, 900, 60}, kBarFill).image();
+    plat::Node& bar = ui::box(root, "血量百分比", {90, 946, 900, 60});
+    plat::DisplayGroup& hidden = bar.addDisplayGroup();
+    hidden.setAlpha(0);
+    hidden.setInteractable(false);
+    hidden.setBlocksInput(false);
     z.血量百分比 = &bar.addSlider();
     z.血量百分比->setValueWithoutNotify(1);
     z.血条显示 = text(ui::label(root, "血条显示", {90, 946, 900, 60}, "", 30));
@@ -139,13 +147,11 @@ zhandou& zhandou::创建(plat::Node& parent) {
     z.轮回按钮 = &again;
     ui::button(
         root, "载入伤害计算面板", {740, 1024, 300, 88}, "伤害统计",
-        [&root] {
-            // One panel at a time, under the reward dialog.
-            for (auto& ch : root.children())
+        [&parent] {
+            // A feature panel of the main background, above everything there; one at a time.
+            for (auto& ch : parent.children())
                 if (ch->name() == "shanghaijisuan" && !ch->destroyed()) return;
-            plat::Node* panel = root.engine().instantiate(shanghaijisuan::k模板, root);
-            if (!panel) return;
-            if (plat::Node* dialog = root.find("功能性提示")) panel->setSiblingIndex(dialog->siblingIndex());
+            parent.engine().instantiate(shanghaijisuan::k模板, parent);
         },
         ui::palette::kButtonAlt, 36);
 

@@ -1,5 +1,6 @@
 #include "battle/damage_panel.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "battle/number_format.h"
@@ -10,6 +11,10 @@
 
 namespace game {
 
+namespace {
+constexpr float k行高 = 38;  // one line of the list at its font size
+}
+
 void shanghaijisuan::注册模板(plat::Engine& engine) {
     namespace ui = plat::ui;
     engine.registerTemplate(k模板, [](plat::Node& parent) -> plat::Node& {
@@ -17,7 +22,7 @@ void shanghaijisuan::注册模板(plat::Engine& engine) {
         ui::label(root, "标题", {0, 20, 1000, 70}, "伤害统计", 44, ui::palette::kGold);
         ui::panel(root, "内框", {30, 110, 940, 820}, ui::palette::kPanelLight);
         plat::Node& body =
-            ui::label(root, "伤害文本", {60, 130, 880, 780}, "", 30, ui::palette::kText, plat::Align::Left);
+            ui::label(root, "伤害文本", {60, 130, 880, k行高}, "", 30, ui::palette::kText, plat::Align::Left);
         auto& panel = root.addComponent<shanghaijisuan>();
         panel.伤害文本 = body.text();
         ui::button(
@@ -74,6 +79,10 @@ void shanghaijisuan::刷新伤害() {
         text += "伤害\n";
     }
     伤害文本->setText(std::move(text));
+    // The list reads from the top of its frame: the text block is as tall as its lines.
+    plat::Rect r = 伤害文本->node().rect();
+    r.h = std::max<float>(k行高, k行高 * float(已显示_.size()));
+    伤害文本->node().setRect(r);
     已显示过_ = true;
 }
 

@@ -17,23 +17,21 @@ namespace ui = plat::ui;
     p.文本标题 = ui::label(box, "文本标题", {0, 10, 900, 90}, "", 48, ui::palette::kGold).text();
     p.文本组件 = ui::label(box, "文本组件", {50, 125, 800, 420}, "", 30, ui::palette::kText).text();
 
-    // The three amounts, each with its icon.
+    // The three amounts, each in a cell under its name.
     struct Amount {
         const char* name;
-        const char* icon;
         const char* caption;
         plat::Text** field;
     };
-    const Amount amounts[] = {{"兽肉文本", "UI/icon_meat", "兽肉", &p.兽肉文本},
-                              {"魂晶文本", "UI/icon_soulcrystal", "魂晶", &p.魂晶文本},
-                              {"钻石文本", "UI/icon_diamond", "钻石", &p.钻石文本}};
+    const Amount amounts[] = {{"兽肉文本", "兽肉", &p.兽肉文本},
+                              {"魂晶文本", "魂晶", &p.魂晶文本},
+                              {"钻石文本", "钻石", &p.钻石文本}};
     float x = 60;
     for (const Amount& a : amounts) {
         plat::Node& cell =
-            ui::panel(box, std::string(a.name) + "格", {x, 560, 240, 170}, ui::palette::kPanelLight);
-        ui::picture(cell, "图标", {80, 12, 80, 80}, a.icon);
-        ui::label(cell, "名称", {0, 92, 240, 36}, a.caption, 28, ui::palette::kTextDim);
-        *a.field = ui::label(cell, a.name, {0, 124, 240, 44}, "0", 34, ui::palette::kGold).text();
+            ui::panel(box, std::string(a.name) + "格", {x, 570, 240, 170}, ui::palette::kPanelLight);
+        ui::label(cell, "名称", {0, 14, 240, 56}, a.caption, 32, ui::palette::kTextDim);
+        *a.field = ui::label(cell, a.name, {0, 80, 240, 70}, "0", 44, ui::palette::kGold).text();
         x += 270;
     }
 
@@ -63,6 +61,13 @@ void 功能性提示::奖励提示(bool 是否, const std::string& 标题, const
 }
 
 void 功能性提示::显示() {
+    // The dialog lives on the battle screen; screens added after it would draw over its shade, so the
+    // battle screen comes to the front while the dialog shows.
+    if (plat::Node* screen = node().parent(); screen && screen->parent()) {
+        const int last = int(screen->parent()->children().size()) - 1;
+        if (!node().activeSelf()) 原位置_ = screen->siblingIndex();
+        screen->setSiblingIndex(last);
+    }
     node().setActive(true);
 }
 
@@ -72,7 +77,13 @@ void 功能性提示::轮回() {
 }
 
 void 功能性提示::退出() {
+    if (!node().activeSelf()) return;
     node().setActive(false);
+    if (plat::Node* screen = node().parent(); screen && screen->parent() && 原位置_ >= 0) {
+        const int last = int(screen->parent()->children().size()) - 1;
+        screen->setSiblingIndex(原位置_ < last ? 原位置_ : last);
+    }
+    原位置_ = -1;
 }
 
 }  // namespace game

@@ -36,6 +36,9 @@ class 功能性提示 : public plat::Component {
     void 轮回();
     // Hides the dialog.
     void 退出();
+
+  private:
+    int 原位置_ = -1;  // the battle screen's place among its siblings before the dialog showed
 };
 
 }  // namespace game

@@ -217,8 +217,9 @@ void zhandou::显示读数(const 基础& r) {
                               "<color=#00FF01FF>(" + std::to_string(奇物(r, 1)) + "%)</color>");
     if (血量显示) 血量显示->setText(数值转换(r.BOSS当前血量, 4) + " / " + 数值转换(r.BOSS最大血量, 4));
     // A broken maximum shows an empty bar rather than a nonsense fill.
-    if (血量百分比)
-        血量百分比->setValueWithoutNotify(r.BOSS最大血量 > 0 ? float(r.BOSS当前血量 / r.BOSS最大血量) : 0.0f);
+    const float share = r.BOSS最大血量 > 0 ? float(r.BOSS当前血量 / r.BOSS最大血量) : 0.0f;
+    if (血量百分比) 血量百分比->setValueWithoutNotify(share);
+    if (血条) 血条->setFill(share);
     if (BOSS图像 && r.BOSS图像) BOSS图像->setSprite(*r.BOSS图像);
 }
 

@@ -41,6 +41,7 @@ class zhandou : public plat::Component {
     plat::Text* 血条显示 = nullptr;
     plat::Image* BOSS图像 = nullptr;
     plat::Slider* 血量百分比 = nullptr;
+    plat::Image* 血条 = nullptr;  // what the player sees of the health bar: a fill of the same share
     // One row per hero name; emptied by the damage-per-second panel.
     std::vector<game::伤害计算> 伤害计算;
     plat::Node* 轮回按钮 = nullptr;                // shown while the stage allows a reincarnation by hand

@@ -95,36 +95,37 @@ TEST_F(BattleTexts, RosterRows) {
 }
 
 TEST_F(BattleTexts, DamagePanelListsTheTallyLargestFirst) {
+    // A feature panel of the main background, opened above everything there, once.
+    auto panel = [&](const std::string& path = "") { return engine->find("背景/shanghaijisuan" + path); };
+    auto panelText = [&](const std::string& path) { return panel("/" + path)->text()->text(); };
     node("载入伤害计算面板")->button()->click();
-    node("载入伤害计算面板")->button()->click();  // a second tap opens no second panel
-    ASSERT_NE(node("shanghaijisuan"), nullptr);
+    node("载入伤害计算面板")->button()->click();
+    ASSERT_NE(panel(), nullptr);
     int panels = 0;
-    for (auto& ch : engine->find("背景/zhandou")->children()) panels += ch->name() == "shanghaijisuan";
+    for (auto& ch : engine->find("背景")->children()) panels += ch->name() == "shanghaijisuan";
     EXPECT_EQ(panels, 1);
-    EXPECT_GT(node("shanghaijisuan")->siblingIndex(), node("角色列表")->siblingIndex());
-    EXPECT_LT(node("shanghaijisuan")->siblingIndex(), node("功能性提示")->siblingIndex());
+    EXPECT_EQ(panel()->siblingIndex(), int(engine->find("背景")->children().size()) - 1);
 
     z->伤害计算 = {{"甲", 10}, {"乙", 30}, {"丙", 1e25}};
     game::zhandou::每秒伤害 = 2;
     step();
-    EXPECT_EQ(text("shanghaijisuan/伤害文本"),
-              "丙每秒伤害:5.0000秭伤害\n乙每秒伤害:15伤害\n甲每秒伤害:5伤害\n");
+    EXPECT_EQ(panelText("伤害文本"), "丙每秒伤害:5.0000秭伤害\n乙每秒伤害:15伤害\n甲每秒伤害:5伤害\n");
     EXPECT_EQ(z->伤害计算[0].名字, "丙");
     EXPECT_EQ(z->伤害计算[2].名字, "甲");
 
     // Right after clearing the counted seconds are 0: rows show 0 until the next refresh counts one.
-    node("shanghaijisuan/清空伤害")->button()->click();
+    panel("/清空伤害")->button()->click();
     EXPECT_TRUE(z->伤害计算.empty());
     EXPECT_EQ(game::zhandou::每秒伤害, 0);
     z->Bosskouxue(0, 500, false);
     step();
-    EXPECT_EQ(text("shanghaijisuan/伤害文本"), "主角每秒伤害:0伤害\n");
+    EXPECT_EQ(panelText("伤害文本"), "主角每秒伤害:0伤害\n");
     engine->loop().advanceSeconds(0.5);
-    EXPECT_EQ(text("shanghaijisuan/伤害文本"), "主角每秒伤害:1000伤害\n");
+    EXPECT_EQ(panelText("伤害文本"), "主角每秒伤害:1000伤害\n");
 
-    node("shanghaijisuan/关闭面板")->button()->click();
+    panel("/关闭面板")->button()->click();
     step();
-    EXPECT_EQ(node("shanghaijisuan"), nullptr);
+    EXPECT_EQ(panel(), nullptr);
 }
 
 // The cache behind the per-step texts must never show what the formatter would not: sweeps of small

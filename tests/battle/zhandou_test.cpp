@@ -347,8 +347,13 @@ TEST_F(BattleTest, StageClearPanelShowsTheAmountsUnlessSwitchedOff) {
     r.通关最大关卡数 = 9;
     plat::Node* panel = node("功能性提示");
     ASSERT_FALSE(panel->activeSelf());
+    plat::Node& screen = *engine->find("背景/zhandou");
+    screen.parent()->addChild("后来的按钮");  // a screen added after the battle's
+    const int place = screen.siblingIndex();
     击杀();
     EXPECT_TRUE(panel->activeSelf());
+    EXPECT_EQ(screen.siblingIndex(), int(screen.parent()->children().size()) - 1)
+        << "the dialog draws on top";
     EXPECT_EQ(text("功能性提示/面板/文本标题"), "恭喜过关");
     EXPECT_EQ(text("功能性提示/面板/文本组件"), "恭喜你通过第10关！\n并获得了以下资源");
     EXPECT_EQ(text("功能性提示/面板/兽肉文本格/兽肉文本"), "90");
@@ -357,6 +362,7 @@ TEST_F(BattleTest, StageClearPanelShowsTheAmountsUnlessSwitchedOff) {
     EXPECT_FALSE(node("功能性提示/面板/确定轮回")->activeSelf()) << "no reincarnation confirm";
     node("功能性提示/面板/退出")->button()->click();
     EXPECT_FALSE(panel->activeSelf());
+    EXPECT_EQ(screen.siblingIndex(), place);
 
     r.过关提示关闭 = true;
     击杀();
