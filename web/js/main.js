@@ -1,0 +1,117 @@
+// The browser client: receives the node tree from the game, shows it on the portrait design canvas
+// scaled to the window, and sends the player's input back. No game logic lives here.
+import { Connection } from './connection.js';
+import { Input } from './input.js';
+import { PROTOCOL_VERSION, TreeModel, ProtocolError } from './model.js';
+import { Sound } from './audio.js';
+import { SpriteTable } from './sprites.js';
+import { View } from './view.js';
+
+const DESIGN_W = 1080;
+const DESIGN_H = 1920;
+
+const stage = document.getElementById('stage');
+const canvas = document.getElementById('canvas');
+const status = document.getElementById('status');
+const hint = document.getElementById('sound-hint');
+
+function layout() {
+  const w = stage.clientWidth;
+  const h = stage.clientHeight;
+  const scale = Math.min(w / DESIGN_W, h / DESIGN_H);
+  const x = (w - DESIGN_W * scale) / 2;
+  const y = (h - DESIGN_H * scale) / 2;
+  canvas.style.transform = `translate(${x}px, ${y}px) scale(${scale})`;
+  document.documentElement.style.setProperty('--scale', String(scale));
+}
+
+function showStatus(text) {
+  status.textContent = text;
+  status.hidden = !text;
+}
+
+const token = new URLSearchParams(location.search).get('t') || sessionStorage.getItem('idle-token') || '';
+if (token) sessionStorage.setItem('idle-token', token);
+
+const sprites = await SpriteTable.load();
+const view = new View(canvas, sprites);
+const model = new TreeModel(view);
+const sound = new Sound();
+let conn = null;
+const input = new Input(canvas, model, view, (msg) => conn && conn.send(msg));
+
+function onMessage(msg) {
+  if (msg.v !== PROTOCOL_VERSION) {
+    // The game was updated under this page: a fresh page speaks its language.
+    showStatus('游戏已更新，正在重新载入…');
+    setTimeout(() => location.reload(), 1500);
+    return;
+  }
+  try {
+    model.apply(msg);
+  } catch (e) {
+    if (!(e instanceof ProtocolError)) throw e;
+    console.warn('the tree went out of step; fetching it whole again:', e.message);
+    input.clear();
+    conn.restart();
+    return;
+  }
+  if (msg.audio) sound.apply(msg.audio);
+  if (msg.sfx) sound.effects(msg.sfx);
+  window.__idle.frames++;
+}
+
+function onStatus(state, failures) {
+  if (state === 'open') return showStatus('');
+  if (state === 'connecting') return showStatus('正在连接游戏…');
+  input.clear();
+  showStatus(failures > 3 ? '无法连接到游戏，请确认游戏仍在运行。正在重试…' : '连接已断开，正在重新连接…');
+}
+
+// Sound, the screen's wake lock and the back-key trap all need a first touch.
+let woke = false;
+function firstTouch() {
+  sound.unlock();
+  if (hint) hint.hidden = true;
+  if (!woke) {
+    woke = true;
+    trapBack();
+    navigator.wakeLock?.request('screen').catch(() => {});
+  }
+}
+window.addEventListener('pointerdown', firstTouch, { capture: true });
+window.addEventListener('keydown', firstTouch, { capture: true });
+
+// The browser's back gesture is the device back key: it goes to the game, and the page stays.
+function trapBack() {
+  if (!history.state || !history.state.idleTrap) history.pushState({ idleTrap: true }, '');
+}
+window.addEventListener('popstate', () => {
+  input.clear();
+  conn && conn.send({ t: 'back' });
+  history.pushState({ idleTrap: true }, '');
+});
+window.addEventListener('keydown', (e) => {
+  if (e.key === 'Escape' && !e.defaultPrevented) {
+    e.preventDefault();
+    conn && conn.send({ t: 'back' });
+  }
+});
+
+document.addEventListener('visibilitychange', () => {
+  sound.visibility(document.visibilityState === 'hidden');
+  if (document.visibilityState === 'visible' && woke) navigator.wakeLock?.request('screen').catch(() => {});
+});
+window.addEventListener('resize', layout);
+window.visualViewport?.addEventListener('resize', layout);
+layout();
+
+// For the browser tests and for looking around in the console.
+window.__idle = { model, view, sound, input, frames: 0, get conn() { return conn; } };
+
+if (!token) {
+  showStatus('地址里缺少访问令牌：请打开游戏启动时打印的完整地址。');
+} else {
+  conn = new Connection(token, { message: onMessage, status: onStatus });
+  conn.open();
+}

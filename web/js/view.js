@@ -1,0 +1,286 @@
+// The DOM side of the tree: one absolutely placed element per node on the 1080 × 1920 design canvas,
+// children after the node's own widget layer so that they draw on top of it, in order.
+import { parseRichText, cssColor, rgba } from './richtext.js';
+import { iconUrl, placeholderHue } from './sprites.js';
+
+const ALIGN = ['flex-start', 'center', 'flex-end'];
+const TEXT_ALIGN = ['left', 'center', 'right'];
+
+function div(cls) {
+  const d = document.createElement('div');
+  d.className = cls;
+  return d;
+}
+
+function px(v) {
+  return v + 'px';
+}
+
+// A colour of the sprite table ("#RRGGBB") multiplied by an image tint (0..255 each).
+function tinted(hex, tint) {
+  const h = hex.replace('#', '');
+  const base = [0, 2, 4].map((i) => parseInt(h.slice(i, i + 2), 16));
+  const c = base.map((v, i) => Math.round((v * tint[i]) / 255));
+  return `rgb(${c[0]} ${c[1]} ${c[2]})`;
+}
+
+export class View {
+  constructor(canvas, sprites) {
+    this.canvas = canvas;
+    this.sprites = sprites;
+    this.els = new Map();
+    this.inputs = null; // set by the input controller: makes <input> elements talk to the game
+  }
+
+  // ---- model listener ----
+
+  reset() {
+    this.canvas.replaceChildren();
+    this.els.clear();
+  }
+
+  added(n) {
+    const el = div('n');
+    el.dataset.id = n.id;
+    el.w = div('w');
+    el.appendChild(el.w);
+    this.els.set(n.id, el);
+    this.render(el, n, null);
+    const parent = n.p ? this.els.get(n.p) : this.canvas;
+    parent.appendChild(el);
+  }
+
+  removed(n, gone) {
+    for (const g of gone) {
+      const el = this.els.get(g.id);
+      if (el) el.remove();
+      this.els.delete(g.id);
+    }
+  }
+
+  ordered(n, loose) {
+    const el = this.els.get(n.id);
+    for (const l of loose) this.els.get(l.id)?.remove();
+    // Moves only what is out of place; appendChild of a present child moves it to the end.
+    let cur = el.w.nextSibling;
+    for (const k of n.kids) {
+      const kid = this.els.get(k);
+      if (cur === kid) {
+        cur = cur.nextSibling;
+        continue;
+      }
+      el.insertBefore(kid, cur);
+    }
+  }
+
+  changed(n, fields) {
+    const el = this.els.get(n.id);
+    if (el) this.render(el, n, fields);
+  }
+
+  // ---- rendering; `fields` null renders everything ----
+
+  render(el, n, fields) {
+    const has = (k) => !fields || k in fields;
+    if (has('n')) el.dataset.name = n.n;
+    if (has('r')) {
+      const [x, y, w, h] = n.r;
+      el.style.left = px(x);
+      el.style.top = px(y);
+      el.style.width = px(w);
+      el.style.height = px(h);
+    }
+    if (has('a')) el.classList.toggle('hidden', !n.a);
+    if (has('an')) el.classList.toggle('anim', n.an);
+    if (n.im && has('im')) this.image(el, n);
+    if (n.tg && (has('tg') || has('r'))) this.toggle(el, n);
+    if (n.sl && (has('sl') || has('r'))) this.slider(el, n);
+    if (n.sb && (has('sb') || has('r'))) this.scrollbar(el, n);
+    if (n.tx && has('tx')) this.text(el, n);
+    if (n.in && (has('in') || has('r'))) this.input(el, n);
+    if (n.bt && has('bt')) {
+      el.classList.add('btn');
+      el.classList.toggle('off', !n.bt.i);
+    }
+    if (n.dg && has('dg')) {
+      el.style.opacity = String(n.dg.al);
+      el.classList.toggle('nohit', !n.dg.b);
+      el.classList.toggle('gdis', !n.dg.i);
+    }
+    if (has('pt') && n.pt) el.classList.add('ptr');
+    // What a touch lands on: pictures, texts and controls; plain containers let it through.
+    el.classList.toggle('hit', !!(n.im || n.tx || n.bt || n.tg || n.sl || n.sb || n.in || n.pt));
+  }
+
+  layer(el, key, cls) {
+    if (!el[key]) {
+      el[key] = typeof cls === 'string' ? div(cls) : cls();
+      // Text stays above pictures and controls; inputs above everything of the node itself.
+      const order = ['im', 'tgBox', 'slBox', 'sbBox', 'txBox', 'inBox'];
+      const mine = order.indexOf(key);
+      let next = null;
+      for (const k of order.slice(mine + 1)) if (el[k]) { next = el[k]; break; }
+      el.w.insertBefore(el[key], next);
+    }
+    return el[key];
+  }
+
+  image(el, n) {
+    const im = this.layer(el, 'im', 'im');
+    const tint = rgba(n.im.c);
+    const entry = this.sprites.resolve(n.im.sp);
+    im.className = 'im';
+    im.replaceChildren();
+    im.style.removeProperty('background');
+    im.style.backgroundColor = '';
+    im.style.removeProperty('mask-image');
+    im.style.removeProperty('-webkit-mask-image');
+    im.style.rotate = '';
+    im.style.setProperty('--hue', '');
+    im.dataset.sprite = n.im.sp;
+    if (!n.im.sp) {
+      im.style.backgroundColor = cssColor(n.im.c);
+    } else if (entry && entry.gradient) {
+      // A backdrop: colours top to bottom, with two ridges of hills along the bottom.
+      im.classList.add('backdrop');
+      im.style.background = `linear-gradient(180deg, ${entry.gradient.map((c) => tinted(c, tint)).join(', ')})`;
+      if (entry.ridge) {
+        for (const cls of ['ridge far', 'ridge near']) {
+          const r = div(cls);
+          r.style.backgroundColor = tinted(entry.ridge, tint);
+          im.appendChild(r);
+        }
+      }
+    } else if (entry && entry.icon) {
+      im.classList.add('icon');
+      const url = `url("${iconUrl(entry.icon)}")`;
+      im.style.setProperty('-webkit-mask-image', url);
+      im.style.setProperty('mask-image', url);
+      im.style.backgroundColor = tinted(entry.color || '#FFFFFF', tint);
+      if (entry.rotate) im.style.rotate = entry.rotate + 'deg';
+    } else if (entry && entry.panel) {
+      im.classList.add('panel');
+      im.style.backgroundColor = tinted(entry.panel, tint);
+    } else {
+      // Unmapped: a striped tile in a colour of its own, with the picture's name on it.
+      im.classList.add('ph');
+      im.style.setProperty('--hue', String(placeholderHue(n.im.sp)));
+      const label = div('ph-label');
+      label.textContent = n.im.sp.split('/').pop();
+      im.appendChild(label);
+    }
+    if (n.im.sp) im.style.opacity = String(tint[3] / 255);
+    else im.style.opacity = '';
+    const f = Math.max(0, Math.min(1, n.im.f));
+    im.style.clipPath = f < 1 ? `inset(0 ${((1 - f) * 100).toFixed(3)}% 0 0)` : '';
+  }
+
+  text(el, n) {
+    const box = this.layer(el, 'txBox', 'tx');
+    const t = n.tx;
+    box.style.color = cssColor(t.c);
+    box.style.fontSize = px(t.z);
+    box.style.justifyContent = ALIGN[t.al] ?? 'center';
+    box.style.textAlign = TEXT_ALIGN[t.al] ?? 'center';
+    const inner = document.createElement('span');
+    for (const run of parseRichText(t.s)) {
+      if (!run.color) {
+        inner.appendChild(document.createTextNode(run.text));
+      } else {
+        const s = document.createElement('span');
+        s.style.color = run.color;
+        s.textContent = run.text;
+        inner.appendChild(s);
+      }
+    }
+    box.replaceChildren(inner);
+  }
+
+  toggle(el, n) {
+    const box = this.layer(el, 'tgBox', () => {
+      const b = div('tg-box');
+      b.appendChild(div('tg-mark'));
+      return b;
+    });
+    const side = Math.min(n.r[3], 72);
+    box.style.width = px(side);
+    box.style.height = px(side);
+    el.classList.add('tg');
+    el.classList.toggle('on', n.tg.on);
+    el.classList.toggle('off', !n.tg.i);
+  }
+
+  slider(el, n) {
+    const box = this.layer(el, 'slBox', () => {
+      const b = div('sl');
+      b.fill = div('sl-fill');
+      b.handle = div('sl-handle');
+      b.append(div('sl-track'), b.fill, b.handle);
+      return b;
+    });
+    el.classList.add('slider');
+    const { v, lo, hi } = n.sl;
+    this.sliderAt(box, hi > lo ? (v - lo) / (hi - lo) : 0, n.r[3]);
+  }
+
+  // Also used while dragging, before the game's answer arrives.
+  sliderAt(box, share, height) {
+    const s = Math.max(0, Math.min(1, share));
+    box.fill.style.width = (s * 100).toFixed(3) + '%';
+    box.handle.style.left = (s * 100).toFixed(3) + '%';
+    const side = Math.max(24, Math.min(height, 90));
+    box.handle.style.width = px(side);
+    box.handle.style.height = px(side);
+  }
+
+  scrollbar(el, n) {
+    const box = this.layer(el, 'sbBox', () => {
+      const b = div('sb');
+      b.handle = div('sb-handle');
+      b.appendChild(b.handle);
+      return b;
+    });
+    el.classList.add('scroll');
+    this.scrollAt(box, n, n.sb.v);
+  }
+
+  scrollAt(box, n, value) {
+    const vertical = n.r[3] >= n.r[2];
+    const size = Math.max(0.05, Math.min(1, n.sb.s));
+    const pos = Math.max(0, Math.min(1, value)) * (1 - size);
+    box.classList.toggle('vertical', vertical);
+    const h = box.handle.style;
+    if (vertical) {
+      h.left = '0';
+      h.width = '100%';
+      h.top = (pos * 100).toFixed(3) + '%';
+      h.height = (size * 100).toFixed(3) + '%';
+    } else {
+      h.top = '0';
+      h.height = '100%';
+      h.left = (pos * 100).toFixed(3) + '%';
+      h.width = (size * 100).toFixed(3) + '%';
+    }
+  }
+
+  input(el, n) {
+    const field = this.layer(el, 'inBox', () => {
+      const i = document.createElement('input');
+      i.className = 'in';
+      i.autocomplete = 'off';
+      i.spellcheck = false;
+      i.setAttribute('autocapitalize', 'off');
+      i.enterKeyHint = 'done';
+      this.inputs?.attach(i, el);
+      return i;
+    });
+    const s = n.in;
+    field.type = s.pw ? 'password' : 'text';
+    field.placeholder = s.ph;
+    if (s.lim > 0) field.maxLength = s.lim;
+    else field.removeAttribute('maxlength');
+    // The player's own typing wins while the field has the focus.
+    if (document.activeElement !== field) field.value = s.s;
+    field.style.fontSize = px(Math.max(20, Math.min(n.r[3] * 0.5, 64)));
+  }
+}

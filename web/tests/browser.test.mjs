@@ -1,0 +1,265 @@
+// The browser client against the built game: the page from the printed address, the main scene with
+// Chinese text, and every kind of input reaching the game (through the test scene "WebTest").
+import { after, before, describe, test, test as nodeTest } from 'node:test';
+import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
+import http from 'node:http';
+import path from 'node:path';
+import { node, openGame, shotDir, startBrowser, startGame, textOf, waitForText, waitForTree } from './harness.mjs';
+
+const PHONE = { width: 390, height: 844 };
+const DESKTOP = { width: 1366, height: 900 };
+
+let browser;
+before(async () => {
+  browser = await startBrowser();
+});
+after(async () => {
+  await browser?.close();
+});
+
+// The platform fonts chromium drew a node's text with.
+async function fontsOf(page, selector) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('DOM.enable');
+  await cdp.send('CSS.enable');
+  const { root } = await cdp.send('DOM.getDocument', { depth: -1 });
+  const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+  const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
+  await cdp.detach();
+  return fonts.map((f) => f.familyName);
+}
+
+// A raw WebSocket handshake: the status code the game answers with.
+function handshake(port, token, origin) {
+  return new Promise((resolve, reject) => {
+    const headers = {
+      Connection: 'Upgrade',
+      Upgrade: 'websocket',
+      'Sec-WebSocket-Version': '13',
+      'Sec-WebSocket-Key': crypto.randomBytes(16).toString('base64'),
+    };
+    if (origin) headers.Origin = origin;
+    const req = http.request({ host: '127.0.0.1', port, path: '/ws?t=' + encodeURIComponent(token), headers });
+    req.on('upgrade', (res, socket) => {
+      socket.destroy();
+      resolve(res.statusCode);
+    });
+    req.on('response', (res) => {
+      res.resume();
+      resolve(res.statusCode);
+    });
+    req.on('error', reject);
+    req.end();
+  });
+}
+
+describe('main scene', () => {
+  let game;
+  before(async () => {
+    game = await startGame();
+  });
+  after(async () => {
+    await game?.stop();
+  });
+
+  test('the printed address opens the game with Chinese text drawn in a CJK font', async () => {
+    for (const [label, size] of [['phone', PHONE], ['desktop', DESKTOP]]) {
+      const page = await openGame(browser, game.url, size);
+      const texts = await page.locator('.tx').allTextContents();
+      assert.ok(texts.some((t) => /[\u4e00-\u9fff]/.test(t)), 'no Chinese text in ' + JSON.stringify(texts));
+      // The first text with Chinese in it, drawn with an installed CJK font rather than boxes.
+      const idx = texts.findIndex((t) => /[\u4e00-\u9fff]/.test(t));
+      await page.evaluate((i) => document.querySelectorAll('.tx')[i].setAttribute('data-probe', '1'), idx);
+      const fonts = await fontsOf(page, '[data-probe="1"]');
+      assert.ok(fonts.some((f) => /CJK|Han|Hei|PingFang|YaHei/i.test(f)), 'fonts used: ' + fonts.join(', '));
+      // The canvas keeps its portrait shape inside the window.
+      const box = await page.locator('#canvas').boundingBox();
+      assert.ok(Math.abs(box.width / box.height - 1080 / 1920) < 0.01);
+      assert.ok(box.width <= size.width + 1 && box.height <= size.height + 1);
+      await page.screenshot({ path: path.join(shotDir(), `main-${label}.png`) });
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
+  });
+
+  test('a wrong token or a foreign origin is refused; the right ones are let in', async () => {
+    assert.equal(await handshake(game.port, game.token, game.origin), 101);
+    assert.equal(await handshake(game.port, game.token, `http://localhost:${game.port}`), 101);
+    assert.equal(await handshake(game.port, 'not-the-token', game.origin), 403);
+    assert.equal(await handshake(game.port, '', game.origin), 403);
+    assert.equal(await handshake(game.port, game.token, 'http://evil.example'), 403);
+    assert.equal(await handshake(game.port, game.token, `http://evil.example:${game.port}`), 403);
+    assert.equal(await handshake(game.port, game.token, ''), 403);
+    // A page opened without the token never gets the game.
+    const page = await browser.context.newPage();
+    await page.goto(game.url.replace(/t=[0-9a-f]+/, 't=0000'));
+    await page.waitForFunction(() => document.getElementById('status').textContent.includes('无法连接'), null, {
+      timeout: 20000,
+    });
+    assert.equal(await page.evaluate(() => window.__idle.frames), 0);
+    await page.close();
+  });
+});
+
+describe('every widget kind (test scene)', () => {
+  let game;
+  let page;
+  let missing = '';
+  before(async () => {
+    try {
+      game = await startGame({ scene: 'WebTest' });
+    } catch (e) {
+      // The host registers the test scene; a game built without it cannot run these.
+      if (!/unknown scene/.test(e.message)) throw e;
+      missing = 'this idle-game has no WebTest scene (app::registerWebTestScene is not called)';
+      return;
+    }
+    page = await openGame(browser, game.url, PHONE);
+  });
+  after(async () => {
+    await page?.close();
+    await game?.stop();
+  });
+  const test = (name, fn) =>
+    nodeTest(name, async (t) => {
+      if (missing) return t.skip(missing);
+      await fn(t);
+    });
+
+  test('shows the scene: rich-text colours, pictures, placeholder, controls', async () => {
+    const title = node(page, '标题');
+    const colours = await title.locator('.tx span span').evaluateAll((els) => els.map((e) => getComputedStyle(e).color));
+    assert.deepEqual(colours, ['rgb(255, 215, 0)', 'rgb(0, 255, 1)']);
+    assert.equal(await node(page, '怪物').locator('.im.icon').count(), 1);
+    assert.equal(await node(page, '未知图片').locator('.im.ph').count(), 1);
+    assert.equal(await node(page, '灰色按钮').evaluate((e) => e.classList.contains('off')), true);
+    assert.equal(await node(page, '半透明组').evaluate((e) => getComputedStyle(e).opacity), '0.5');
+    await page.screenshot({ path: path.join(shotDir(), 'widgets-phone.png') });
+    const wide = await openGame(browser, game.url, DESKTOP);
+    await wide.screenshot({ path: path.join(shotDir(), 'widgets-desktop.png') });
+    await wide.close();
+  });
+
+  test('a click changes what the game shows, in every tab', async () => {
+    const other = await openGame(browser, game.url, DESKTOP);
+    try {
+      await node(page, '计数按钮').click();
+      await waitForText(other, '点击次数', '点击次数：1');
+    } finally {
+      // Only the page in front runs its animation frames, which the waits below poll on.
+      await other.close();
+    }
+    await waitForText(page, '点击次数', '点击次数：1');
+    // The health bar's fill went down with it.
+    const clip = await node(page, '血条').locator('.im').evaluate((e) => e.style.clipPath);
+    assert.match(clip, /^inset\(0(px)? 10(\.0+)?% 0(px)? 0(px)?\)$/);
+    // Nothing behind a group that takes no input, and no disabled button, reaches the game.
+    await node(page, '无效按钮').click({ force: true });
+    await node(page, '灰色按钮').click({ force: true });
+    await node(page, '计数按钮').click();
+    await waitForText(page, '点击次数', '点击次数：2');
+  });
+
+  test('a tap on a phone screen is a click', async () => {
+    const tab = await openGame(browser, game.url, PHONE);
+    const cdp = await tab.context().newCDPSession(tab);
+    await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    const before = Number((await textOf(tab, '点击次数')).split('：')[1]);
+    const box = await node(tab, '计数按钮').boundingBox();
+    const at = [{ x: box.x + box.width / 2, y: box.y + box.height / 2 }];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await waitForText(tab, '点击次数', '点击次数：' + (before + 1));
+    await cdp.detach();
+    await tab.close();
+  });
+
+  test('a held button repeats on the game side until it is let go', async () => {
+    const box = await node(page, '长按按钮').boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await waitForText(page, '长按次数', '长按次数：5');
+    // Lifting the finger off the button still lets it go.
+    await page.mouse.move(5, 5);
+    await page.mouse.up();
+    await page.waitForTimeout(300);
+    const held = await textOf(page, '长按次数');
+    await page.waitForTimeout(400);
+    assert.equal(await textOf(page, '长按次数'), held);
+  });
+
+  test('a toggle and a slider reach the game', async () => {
+    await node(page, '开关').click();
+    await waitForText(page, '开关状态', '开关：开');
+    assert.equal(await node(page, '开关').evaluate((e) => e.classList.contains('on')), true);
+    const box = await node(page, '滑动条').boundingBox();
+    await page.mouse.move(box.x + 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width * 0.5, box.y + box.height / 2, { steps: 5 });
+    await page.mouse.move(box.x + box.width * 0.8, box.y + box.height / 2, { steps: 5 });
+    await page.mouse.up();
+    await waitForText(page, '滑动条数值', '数值：0.80');
+    // The music player follows the slider (the scene sets its volume), and the page hears it.
+    await page.waitForFunction(() => Math.abs(window.__idle.sound.state.mu.v - 0.8) < 0.01);
+  });
+
+  test('a scrollbar drags and the wheel scrolls', async () => {
+    const box = await node(page, '滚动条').boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height - 2, { steps: 4 });
+    await page.mouse.up();
+    await waitForText(page, '滚动位置', '滚动：1.00');
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.wheel(0, -100);
+    await waitForText(page, '滚动位置', '滚动：0.90');
+  });
+
+  test('an input field takes Chinese through an input method and sends it when the edit ends', async () => {
+    const field = node(page, '输入框').locator('input');
+    await field.click();
+    const cdp = await page.context().newCDPSession(page);
+    // An input method composes pinyin first; nothing goes to the game until the edit ends.
+    await cdp.send('Input.imeSetComposition', { text: 'zhang', selectionStart: 5, selectionEnd: 5 });
+    await cdp.send('Input.insertText', { text: '张' });
+    await cdp.send('Input.imeSetComposition', { text: 'san', selectionStart: 3, selectionEnd: 3 });
+    await cdp.send('Input.insertText', { text: '三' });
+    await cdp.detach();
+    assert.equal(await textOf(page, '输入内容'), '输入：');
+    await page.keyboard.press('Enter');
+    await waitForText(page, '输入内容', '输入：张三');
+    // The field's character limit holds.
+    await field.click();
+    await field.fill('一二三四五六七八九十');
+    await page.keyboard.press('Enter');
+    await waitForText(page, '输入内容', '输入：一二三四五六七八');
+  });
+
+  test('Escape and the browser back gesture are the back key', async () => {
+    await page.keyboard.press('Escape');
+    await waitForText(page, '返回次数', '返回次数：1');
+    await page.goBack();
+    await waitForText(page, '返回次数', '返回次数：2');
+    assert.match(page.url(), /t=[0-9a-f]+/); // still on the game
+  });
+
+  test('a panel destroyed and rebuilt in one frame shows once, renewed', async () => {
+    await node(page, '重建面板').click();
+    await waitForText(page, '面板文字', '面板第2版');
+    assert.equal(await page.locator('[data-name="面板"]').count(), 1);
+  });
+
+  test('a dropped connection recovers with the whole tree', async () => {
+    await page.evaluate(() => window.__idle.conn.drop(500));
+    await page.waitForFunction(() => !document.getElementById('status').hidden);
+    await page.waitForFunction(() => window.__idle.conn.isOpen && document.getElementById('status').hidden, null, {
+      timeout: 15000,
+    });
+    const before = Number((await textOf(page, '点击次数')).split('：')[1]);
+    await node(page, '计数按钮').click();
+    await waitForText(page, '点击次数', '点击次数：' + (before + 1));
+    assert.equal(await page.locator('[data-name="WebTest"]').count(), 1);
+    assert.deepEqual(page.errors, []);
+  });
+});
