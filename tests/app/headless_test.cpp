@@ -282,8 +282,8 @@ TEST(Headless, EveryLineGetsOneReplyAndBadOnesChangeNothing) {
     json tree = g.request({{"op", "tree"}})["tree"];
     ASSERT_GE(tree["children"].size(), 3u);
     EXPECT_EQ(tree["children"][0]["name"], "cundang");  // the save component comes first
-    EXPECT_EQ(tree["children"][1]["name"], "文本提示文本");
-    EXPECT_EQ(tree["children"][2]["name"], "背景");
+    EXPECT_EQ(tree["children"][1]["name"], "背景");
+    EXPECT_EQ(tree["children"].back()["name"], "文本提示文本");  // drawn above every screen
     EXPECT_EQ(g.request({{"op", "text"}, {"path", "背景/关卡文本"}})["text"], "第1关");
     EXPECT_EQ(g.request({{"op", "quit"}}), json::parse(R"({"ok":true})"));
     EXPECT_EQ(g.wait(), 0);
