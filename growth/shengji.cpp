@@ -26,6 +26,7 @@ constexpr float kTipSeconds = 3;
 constexpr double kSpeedFloor = 0.2;
 constexpr const char* kHighlight = "<color=#00FF01FF>(";
 constexpr const char* kHighlightEnd = "%)</color>";
+constexpr plat::Color kCard{24, 28, 48, 255};
 constexpr const char* k改名模板 = "改名";  // the roster's rename dialog
 
 plat::Text& 文字(plat::Node& parent, const char* name, Rect r, int size = 34,
@@ -50,7 +51,8 @@ std::string 技能描述文本(const std::string& 描述, int 等级) {
 shengji& shengji::创建(plat::Node& parent) {
     plat::Node& root = ui::modal(parent, "shengji");
     shengji& s = root.addComponent<shengji>();
-    plat::Node& card = ui::panel(root, "面板", {40, 110, 1000, 1700});
+    // Opaque, so the battle beneath never reads through the figures.
+    plat::Node& card = ui::panel(root, "面板", {40, 110, 1000, 1700}, kCard);
 
     plat::Node& lock = ui::panel(card, "锁定", {30, 26, 150, 72}, ui::palette::kPanelLight);
     lock.addButton().onClick([&s] { s.锁定(); });
@@ -68,8 +70,8 @@ shengji& shengji::创建(plat::Node& parent) {
     s.攻击速度 = &文字(stats, "攻击速度", {30, 150, 430, 60});
     s.攻击速度等级 = &文字(stats, "攻击速度等级", {480, 150, 430, 60});
     s.攻击力等级 = &文字(stats, "攻击力等级", {30, 218, 430, 60});
-    ui::picture(stats, "兽肉图标", {480, 222, 52, 52}, "UI/shourou");
-    s.需要的兽肉文本 = &文字(stats, "需要的兽肉文本", {546, 218, 364, 60});
+    ui::label(stats, "兽肉", {480, 218, 90, 60}, "兽肉", 34, ui::palette::kTextDim, Align::Left);
+    s.需要的兽肉文本 = &文字(stats, "需要的兽肉文本", {570, 218, 340, 60});
 
     plat::Node& attack = ui::panel(card, "攻击力升级", {30, 460, 940, 420}, ui::palette::kPanelLight);
     ui::button(
@@ -107,6 +109,8 @@ shengji& shengji::创建(plat::Node& parent) {
 
     // The growth sheet and its tool bar (growth_items.cpp).
     成长道具::加入(s);
+    // The skill slots' buttons and their two dialogs (skill_slots.cpp).
+    s.加入技能栏();
     root.setActive(false);
     // A hero card on the battle screen opens the panel on its hero.
     juese0::点击卡片 = &shengji::打开;

@@ -86,6 +86,32 @@ class shengji : public plat::Component {
     void 使用高级潜力丹();
     void 使用攻击丹();
 
+    // Skill slots (skill_slots.cpp): a slot 2 or 3 redrawn for diamonds or chosen with the skill book,
+    // and slot levels bought with skill pills.
+    int 更换的技能编号 = 0;  // slot being changed, 2 or 3; 0 while none is
+    int 自选技能编号 = 0;    // catalogue index in the choice panel; 0 while it is closed
+    int 价格 = 0;            // diamond price of the draw being confirmed
+    plat::Node* 更换技能 = nullptr;  // the change dialog
+    plat::Node* 自选界面 = nullptr;  // the choice panel
+    plat::Text* 更换消耗的钻石 = nullptr;
+    plat::Text* 当前自选技能 = nullptr;
+    plat::Text* 自选技能描述 = nullptr;
+    plat::Text* 技能自选书数量 = nullptr;
+    void 更换技能一();
+    void 更换技能二();
+    void 更换技能三();
+    void queding();
+    void quxiao();
+    void 技能升级(int 技能ID);
+    void 选择自选技能();
+    void 自选技能UI刷新();
+    void 自选上一个技能();
+    void 自选下一个技能();
+    void 确定更换自选技能();
+    void 取消更换自选技能();
+    // Adds the slot buttons, the change dialog and the choice panel to the panel.
+    void 加入技能栏();
+
   private:
     // The selected hero, or null (and the panel closed) when the index no longer names one.
     角色* 选中角色();
