@@ -142,6 +142,12 @@ describe('every widget kind (test scene)', () => {
   });
 
   test('a click changes what the game shows, in every tab', async () => {
+    await page.evaluate(() => {
+      const sound = window.__idle.sound;
+      window.__played = [];
+      const play = sound.effect.bind(sound);
+      sound.effect = (clip, level) => (window.__played.push(clip), play(clip, level));
+    });
     const other = await openGame(browser, game.url, DESKTOP);
     try {
       await node(page, '计数按钮').click();
@@ -154,6 +160,10 @@ describe('every widget kind (test scene)', () => {
     // The health bar's fill went down with it.
     const clip = await node(page, '血条').locator('.im').evaluate((e) => e.style.clipPath);
     assert.match(clip, /^inset\(0(px)? 10(\.0+)?% 0(px)? 0(px)?\)$/);
+    // The first touch let sound start; the game's one-shot effect for the hit played.
+    await page.waitForFunction(() => window.__played.includes('剑击嗖的声音'));
+    assert.equal(await page.evaluate(() => window.__idle.sound.ctx.state), 'running');
+    assert.equal(await page.locator('#sound-hint').isHidden(), true);
     // Nothing behind a group that takes no input, and no disabled button, reaches the game.
     await node(page, '无效按钮').click({ force: true });
     await node(page, '灰色按钮').click({ force: true });
@@ -192,6 +202,8 @@ describe('every widget kind (test scene)', () => {
   test('a toggle and a slider reach the game', async () => {
     await node(page, '开关').click();
     await waitForText(page, '开关状态', '开关：开');
+    // The scene un-mutes the music with it; the generated loop plays.
+    await page.waitForFunction(() => window.__idle.sound.musicOn && !window.__idle.sound.state.mu.m);
     assert.equal(await node(page, '开关').evaluate((e) => e.classList.contains('on')), true);
     const box = await node(page, '滑动条').boundingBox();
     await page.mouse.move(box.x + 2, box.y + box.height / 2);

@@ -1,0 +1,130 @@
+// Measures the web view with a tab open on the main scene while the battle runs: bytes per second
+// on the WebSocket, the game's CPU share, and the time from an input to the changed frame reaching
+// the page. Goals: under 20 KB/s, under 2 % of a core, under 50 ms at the 99th percentile.
+//
+//   node web/tests/measure.mjs [--seconds 20] [--clicks 300]
+// with IDLE_GAME_BIN (or IDLE_BUILD_DIR) naming the built game. Prints one JSON line and a summary.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import { openGame, startBrowser, startGame } from './harness.mjs';
+
+const arg = (name, dflt) => {
+  const i = process.argv.indexOf('--' + name);
+  return i > 0 ? Number(process.argv[i + 1]) : dflt;
+};
+const SECONDS = arg('seconds', 20);
+const CLICKS = arg('clicks', 300);
+const TICKS = 100; // clock ticks per second of /proc/PID/stat on Linux
+
+function cpuTicks(pid) {
+  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return Number(fields[11]) + Number(fields[12]); // utime + stime
+}
+
+// Bytes the game's sockets on that port have had acknowledged, all connections together.
+function wireBytes(port) {
+  const out = execFileSync('ss', ['-tinH', 'state', 'established', `( sport = :${port} )`], { encoding: 'utf8' });
+  let total = 0;
+  for (const m of out.matchAll(/bytes_acked:(\d+)/g)) total += Number(m[1]);
+  return total;
+}
+
+async function cpuShare(pid, seconds) {
+  const t0 = cpuTicks(pid);
+  const w0 = performance.now();
+  await new Promise((r) => setTimeout(r, seconds * 1000));
+  return ((cpuTicks(pid) - t0) / TICKS / ((performance.now() - w0) / 1000)) * 100;
+}
+
+const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+
+const browser = await startBrowser();
+const result = {};
+try {
+  // ---- idle on the main scene, battle running ----
+  const game = await startGame();
+  try {
+    await new Promise((r) => setTimeout(r, 2000));
+    result.cpuNoTabPercent = await cpuShare(game.proc.pid, Math.min(10, SECONDS));
+    const page = await openGame(browser, game.url);
+    // Payload of the frames the page receives (uncompressed), next to what the wire carried.
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Network.enable');
+    let payload = 0;
+    let frames = 0;
+    cdp.on('Network.webSocketFrameReceived', (e) => {
+      payload += Buffer.byteLength(e.response.payloadData);
+      frames++;
+    });
+    await new Promise((r) => setTimeout(r, 3000)); // past the whole tree and the first screens
+    payload = 0;
+    frames = 0;
+    const wire0 = wireBytes(game.port);
+    const w0 = performance.now();
+    result.cpuIdlePercent = await cpuShare(game.proc.pid, SECONDS);
+    const secs = (performance.now() - w0) / 1000;
+    result.wireBytesPerSecond = (wireBytes(game.port) - wire0) / secs;
+    result.payloadBytesPerSecond = payload / secs;
+    result.messagesPerSecond = frames / secs;
+    result.treeNodes = await page.evaluate(() => window.__idle.model.nodes.size);
+    await page.close();
+  } finally {
+    await game.stop();
+  }
+
+  // ---- input to changed frame, on the test scene's counter ----
+  const test = await startGame({ scene: 'WebTest' });
+  try {
+    const page = await openGame(browser, test.url);
+    result.latencyMs = await page.evaluate(async (clicks) => {
+      const idle = window.__idle;
+      const button = idle.model.find('WebTest/计数按钮');
+      const label = document.querySelector('[data-name="点击次数"] > .w > .tx');
+      const times = [];
+      for (let i = 0; i < clicks; i++) {
+        const changed = new Promise((resolve) => {
+          const obs = new MutationObserver(() => {
+            obs.disconnect();
+            resolve();
+          });
+          obs.observe(label, { childList: true, subtree: true, characterData: true });
+        });
+        const t0 = performance.now();
+        idle.conn.send({ t: 'click', id: button.id });
+        await changed;
+        times.push(performance.now() - t0);
+        // Presses arrive at random points of the frame, as a player's do.
+        await new Promise((r) => setTimeout(r, 5 + Math.random() * 20));
+      }
+      return times;
+    }, CLICKS);
+    await page.close();
+  } finally {
+    await test.stop();
+  }
+} finally {
+  await browser.close();
+}
+
+const lat = result.latencyMs.slice().sort((a, b) => a - b);
+const summary = {
+  wireKBps: +(result.wireBytesPerSecond / 1024).toFixed(2),
+  payloadKBps: +(result.payloadBytesPerSecond / 1024).toFixed(2),
+  messagesPerSecond: +result.messagesPerSecond.toFixed(1),
+  treeNodes: result.treeNodes,
+  cpuIdlePercent: +result.cpuIdlePercent.toFixed(2),
+  cpuNoTabPercent: +result.cpuNoTabPercent.toFixed(2),
+  latencyP50Ms: +percentile(lat, 50).toFixed(1),
+  latencyP99Ms: +percentile(lat, 99).toFixed(1),
+  latencyMaxMs: +lat[lat.length - 1].toFixed(1),
+  clicks: lat.length,
+};
+console.log(JSON.stringify(summary));
+const ok = (v, goal) => (v < goal ? 'ok' : 'OVER');
+console.log(`idle traffic  ${summary.wireKBps} KB/s on the wire (${summary.payloadKBps} KB/s of JSON, ` +
+  `${summary.messagesPerSecond} messages/s)  goal < 20  ${ok(summary.wireKBps, 20)}`);
+console.log(`idle CPU      ${summary.cpuIdlePercent} % of a core with a tab, ${summary.cpuNoTabPercent} % without  ` +
+  `goal < 2  ${ok(summary.cpuIdlePercent, 2)}`);
+console.log(`input→frame   p50 ${summary.latencyP50Ms} ms, p99 ${summary.latencyP99Ms} ms, max ${summary.latencyMaxMs} ms ` +
+  `over ${summary.clicks} clicks  goal p99 < 50  ${ok(summary.latencyP99Ms, 50)}`);
