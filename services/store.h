@@ -51,6 +51,16 @@ class StoreConnection {
     virtual void setCurrentSave(int64_t accountId, int64_t saveId) = 0;
     // A trivial query, to tell whether the database answers.
     virtual void ping() = 0;
+
+    // Back ends with a write-ahead log to fold back into the database (SQLite) can leave that work to
+    // a background thread: the writer stops doing it on commit, and checkpoint() does it without
+    // blocking the writer. No-ops elsewhere.
+    virtual void deferCheckpoints() {}
+    virtual void checkpoint() {}
+
+    // How many connections may write at the same time with profit: 1 where the database takes one
+    // writer at a time (SQLite).
+    virtual int parallelWriters() const { return 1; }
 };
 
 // Opens the back end named by `url` ("" is SQLite's accounts.db in `dataDir`) and creates the tables

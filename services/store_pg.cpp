@@ -116,14 +116,14 @@ class PgConnection final : public StoreConnection {
         return std::strcmp(PQcmdTuples(r.get()), "1") == 0;
     }
     void addSave(int64_t accountId, std::string_view body, int64_t nowMs) override {
+        // One statement, one round trip. Its parts see the table as it was before it, so the delete
+        // keeps the newest kKeptUploads - 1 older uploads, and the new one makes kKeptUploads.
         query(
-            "WITH s AS (INSERT INTO saves(account_id, created_ms, body) VALUES($1, $2, $3) RETURNING id)"
-            " UPDATE accounts SET current_save = (SELECT id FROM s) WHERE id = $1",
-            {Param::int8(accountId), Param::int8(nowMs), Param::blob(body)});
-        query(
-            "DELETE FROM saves WHERE account_id = $1 AND id NOT IN"
-            " (SELECT id FROM saves WHERE account_id = $1 ORDER BY id DESC LIMIT $2)",
-            {Param::int8(accountId), Param::int8(kKeptUploads)});
+            "WITH s AS (INSERT INTO saves(account_id, created_ms, body) VALUES($1, $2, $3) RETURNING id),"
+            " u AS (UPDATE accounts SET current_save = (SELECT id FROM s) WHERE id = $1)"
+            " DELETE FROM saves WHERE account_id = $1 AND id NOT IN"
+            " (SELECT id FROM saves WHERE account_id = $1 ORDER BY id DESC LIMIT $4)",
+            {Param::int8(accountId), Param::int8(nowMs), Param::blob(body), Param::int8(kKeptUploads - 1)});
     }
     std::optional<std::string> currentSave(int64_t accountId) override {
         Result r =
@@ -147,6 +147,9 @@ class PgConnection final : public StoreConnection {
               {Param::int8(saveId), Param::int8(accountId)});
     }
     void ping() override { exec("SELECT 1"); }
+    // The server orders concurrent transactions itself (and flushes their commits together), so several
+    // connections may write at once.
+    int parallelWriters() const override { return 4; }
 
   private:
     static std::string trim(std::string s) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <unordered_set>
 
 namespace svc {
 
@@ -14,15 +15,24 @@ Store::~Store() {
 
 bool Store::start(std::string& error) {
     try {
-        writerConn_ = open_();
+        writerConns_.push_back(open_());
+        for (int i = 1; i < writerConns_.front()->parallelWriters(); ++i) writerConns_.push_back(open_());
+        // Checkpoints stay off the commit path, so that no upload waits for one.
+        for (auto& w : writerConns_) w->deferCheckpoints();
+        checkpointConn_ = open_();
         for (int i = 0; i < readerCount_; ++i) readerConns_.push_back(open_());
     } catch (const std::exception& e) {
         error = e.what();
         readerConns_.clear();
-        writerConn_.reset();
+        writerConns_.clear();
+        checkpointConn_.reset();
         return false;
     }
-    threads_.emplace_back([this] { writeLoop(); });
+    writerCount_ = writerConns_.size();
+    for (auto& w : writerConns_)
+        threads_.emplace_back([this, conn = std::move(w)]() mutable { writeLoop(std::move(conn)); });
+    writerConns_.clear();
+    threads_.emplace_back([this] { checkpointLoop(); });
     for (int i = 0; i < readerCount_; ++i) threads_.emplace_back([this] { readLoop(); });
     return true;
 }
@@ -34,6 +44,7 @@ void Store::stop() {
     }
     readWake_.notify_all();
     writeWake_.notify_all();
+    checkpointWake_.notify_all();
     for (auto& t : threads_)
         if (t.joinable()) t.join();
     threads_.clear();
@@ -157,20 +168,66 @@ bool Store::commitBatch(StoreConnection& c, std::vector<WriteJob>& batch) {
     }
 }
 
-void Store::writeLoop() {
+void Store::checkpointLoop() {
+    uint64_t seen = 0;
     while (true) {
-        std::vector<WriteJob> batch;
+        bool last;
         {
             std::unique_lock lock(mutex_);
-            writeWake_.wait(lock, [&] { return stopping_ || !writes_.empty(); });
-            if (writes_.empty()) return;
-            while (!writes_.empty() && batch.size() < kMaxBatch) {
-                batch.push_back(std::move(writes_.front()));
-                writes_.pop_front();
-            }
+            checkpointWake_.wait_for(lock, kCheckpointEvery, [&] { return stopping_; });
+            last = stopping_;
+            if (writesCommitted_ == seen && !last) continue;
+            seen = writesCommitted_;
         }
-        // Row locks in one order for every batch of every instance, so that two instances sharing a
-        // database never wait on each other in a cycle. Stable: one account's uploads keep their order.
+        try {
+            if (!checkpointConn_) checkpointConn_ = open_();
+            checkpointConn_->checkpoint();
+        } catch (const std::exception& e) {
+            onError_(std::string("storage checkpoint failed: ") + e.what());
+            checkpointConn_.reset();
+        }
+        if (last) return;
+    }
+}
+
+std::string Store::keyOf(const WriteJob& j) {
+    return j.create ? "n" + j.name : "i" + std::to_string(j.accountId);
+}
+
+void Store::writeLoop(std::unique_ptr<StoreConnection> conn) {
+    std::unordered_set<std::string> mine;  // accounts in this writer's batch
+    while (true) {
+        std::vector<WriteJob> batch;
+        mine.clear();
+        {
+            std::unique_lock lock(mutex_);
+            // An account with a write in another writer's batch waits for that commit: one account's
+            // writes reach the database in the order they came.
+            auto takeable = [&](const WriteJob& j) {
+                return !busy_.contains(keyOf(j)) || mine.contains(keyOf(j));
+            };
+            writeWake_.wait(lock, [&] {
+                return (stopping_ && writes_.empty()) ||
+                       std::any_of(writes_.begin(), writes_.end(), takeable);
+            });
+            if (writes_.empty()) return;
+            // With several writers, each takes its share, so that their commits go to disk side by side.
+            const size_t share = std::min(kMaxBatch, (writes_.size() + writerCount_ - 1) / writerCount_);
+            for (auto it = writes_.begin(); it != writes_.end() && batch.size() < share;) {
+                if (!takeable(*it)) {
+                    ++it;
+                    continue;
+                }
+                mine.insert(keyOf(*it));
+                busy_.insert(keyOf(*it));
+                batch.push_back(std::move(*it));
+                it = writes_.erase(it);
+            }
+            if (!writes_.empty()) writeWake_.notify_one();
+        }
+        // Row locks in one order for every batch of every writer, in this instance or another sharing
+        // the database, so that no two ever wait on each other in a cycle. Stable: one account's uploads
+        // keep their order.
         std::stable_sort(batch.begin(), batch.end(), [](const WriteJob& a, const WriteJob& b) {
             if (a.create != b.create) return a.create;
             return a.create ? a.name < b.name : a.accountId < b.accountId;
@@ -183,32 +240,48 @@ void Store::writeLoop() {
             }
             for (auto& j : jobs) j.done(ok, ok && j.created);
         };
-        if (!writerConn_) {
+        // Whatever happens to the batch, its accounts are free for the other writers afterwards.
+        struct Release {
+            Store& store;
+            std::unordered_set<std::string>& keys;
+            ~Release() {
+                {
+                    std::lock_guard lock(store.mutex_);
+                    for (auto& k : keys) store.busy_.erase(k);
+                }
+                store.writeWake_.notify_all();
+            }
+        } release{*this, mine};
+        if (!conn) {
             try {
-                writerConn_ = open_();
+                conn = open_();
+                conn->deferCheckpoints();
             } catch (const std::exception& e) {
                 onError_(std::string("storage unavailable: ") + e.what());
                 deliver(batch, false);
                 continue;
             }
         }
-        if (commitBatch(*writerConn_, batch)) {
+        if (commitBatch(*conn, batch)) {
             deliver(batch, true);
             continue;
         }
-        writerConn_.reset();
+        conn.reset();
         // One bad write must not fail the others: try each alone, on a fresh connection.
         for (auto& j : batch) {
             std::vector<WriteJob> one;
             one.push_back(std::move(j));
             bool ok = false;
             try {
-                if (!writerConn_) writerConn_ = open_();
-                ok = commitBatch(*writerConn_, one);
+                if (!conn) {
+                    conn = open_();
+                    conn->deferCheckpoints();
+                }
+                ok = commitBatch(*conn, one);
             } catch (const std::exception& e) {
                 onError_(std::string("storage unavailable: ") + e.what());
             }
-            if (!ok) writerConn_.reset();
+            if (!ok) conn.reset();
             deliver(one, ok);
         }
     }

@@ -1,8 +1,10 @@
 #pragma once
 // Runs the database work off the network threads. Reads go to a few reader threads, each with its own
-// connection. Writes go to one writer thread that commits whatever has queued up while the previous
-// commit was on its way to disk in a single transaction (group commit): every caller hears of success
-// only after that commit, and a durable write costs one flush however many clients wrote at once.
+// connection. Writes go to writer threads (one for SQLite, which takes one writer at a time) that each
+// commit whatever has queued up while their previous commit was on its way to disk in a single
+// transaction (group commit): every caller hears of success only after that commit, and a durable
+// write costs one flush however many clients wrote at once.
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "services/store.h"
@@ -61,7 +64,9 @@ class Store {
     bool submitRead(ReadJob job);
     bool submitWrite(WriteJob job);
     void readLoop();
-    void writeLoop();
+    void writeLoop(std::unique_ptr<StoreConnection> conn);
+    static std::string keyOf(const WriteJob& j);
+    void checkpointLoop();
     // Runs the jobs in one transaction; false when anything failed (then nothing of it was kept).
     bool commitBatch(StoreConnection& c, std::vector<WriteJob>& batch);
 
@@ -70,15 +75,20 @@ class Store {
     std::function<void(const std::string&)> onError_;
     static constexpr size_t kMaxQueued = 4096;
     static constexpr size_t kMaxBatch = 256;
+    // How often the log is folded back while writes come in.
+    static constexpr auto kCheckpointEvery = std::chrono::milliseconds(200);
 
     mutable std::mutex mutex_;
-    std::condition_variable readWake_, writeWake_;
+    std::condition_variable readWake_, writeWake_, checkpointWake_;
     std::deque<ReadJob> reads_;
     std::deque<WriteJob> writes_;
     bool stopping_ = false;
     uint64_t writesCommitted_ = 0, commits_ = 0;
     std::vector<std::unique_ptr<StoreConnection>> readerConns_;
-    std::unique_ptr<StoreConnection> writerConn_;
+    size_t writerCount_ = 1;
+    std::unordered_set<std::string> busy_;                       // accounts in a batch being committed
+    std::vector<std::unique_ptr<StoreConnection>> writerConns_;  // handed to the writer threads
+    std::unique_ptr<StoreConnection> checkpointConn_;
     std::vector<std::thread> threads_;
 };
 

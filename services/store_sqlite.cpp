@@ -162,6 +162,9 @@ class SqliteConnection final : public StoreConnection {
         statements_->setCurrent.bind(saveId, accountId).run();
     }
     void ping() override { exec("SELECT 1"); }
+    void deferCheckpoints() override { exec("PRAGMA wal_autocheckpoint=0"); }
+    // PASSIVE copies what no reader still needs and never waits for the writer.
+    void checkpoint() override { exec("PRAGMA wal_checkpoint(PASSIVE)"); }
 
   private:
     struct Statements {
