@@ -74,7 +74,8 @@ class RosterThroughDriver : public ::testing::Test {
     }
     std::vector<std::string> names() {
         std::vector<std::string> out;
-        for (const json& h : record()["角色"]) out.push_back(h["名字"].get<std::string>());
+        const json r = record();
+        for (const json& h : r["角色"]) out.push_back(h["名字"].get<std::string>());
         return out;
     }
 
