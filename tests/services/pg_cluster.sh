@@ -27,10 +27,18 @@ case "${1:-}" in
   start)
     bin=$(find_bin)
     if [ -z "$bin" ] && [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-      echo "installing postgresql" >&2
-      export DEBIAN_FRONTEND=noninteractive
-      { apt-get update -qq && apt-get install -y -qq --no-install-recommends postgresql; } >&2 || true
+      # Test processes start clusters side by side: one installs, the others wait and find it there.
+      exec 9>/tmp/idle-pg-install.lock
+      flock 9
       bin=$(find_bin)
+      if [ -z "$bin" ]; then
+        echo "installing postgresql" >&2
+        export DEBIAN_FRONTEND=noninteractive
+        { apt-get update -qq &&
+          apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends postgresql; } >&2 || true
+        bin=$(find_bin)
+      fi
+      flock -u 9
     fi
     if [ -z "$bin" ]; then
       echo "PostgreSQL is not installed and cannot be installed here" >&2

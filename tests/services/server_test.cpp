@@ -1,6 +1,10 @@
 // The real idle-services process on free ports, with a temporary SQLite file or a PostgreSQL database
 // of its own, driven through the protocol exactly as the game's client speaks it.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -408,24 +412,27 @@ TEST_F(Services, RatesAndConnectionsArePerAddressAndCapped) {
     EXPECT_EQ(httpGet(s->httpPort(), "/time").status, 200);
     EXPECT_EQ(httpGet(s->httpPort(), "/time").status, 429);
 
-    // Two open connections from this address; a third is closed at once, and allowed again later.
-    std::vector<std::thread> holders;
-    std::atomic<int> holding{0};
-    for (int i = 0; i < 2; ++i)
-        holders.emplace_back([&] {
-            SendOptions o;
-            o.timeout = 1500ms;
-            ++holding;
-            talk(s->savePort(), "", o);
-        });
-    while (holding < 2) std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(200ms);
-    Exchange third = talk(s->savePort(), "");
+    // Two open connections from this address; a third is closed at once, and one is allowed again
+    // when they are gone.
+    auto connectRaw = [&] {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(uint16_t(s->savePort()));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        return fd;
+    };
+    int held[2] = {connectRaw(), connectRaw()};
+    std::this_thread::sleep_for(300ms);  // for the server to take both in
+    Exchange third = talk(s->savePort(), loginRequest("x", "y"));
     EXPECT_TRUE(third.closed);
+    EXPECT_EQ(third.reply, "");
     EXPECT_LT(third.elapsed, 500ms);
-    for (auto& h : holders) h.join();
-    HttpReply again = httpGet(s->httpPort(), "/healthz");
-    EXPECT_EQ(again.status, 429);  // still rate limited, but accepted and answered
+    for (int fd : held) close(fd);
+    std::this_thread::sleep_for(300ms);
+    // Accepted and answered again (the rate limit, spent above, is what answers).
+    EXPECT_EQ(talk(s->savePort(), loginRequest("x", "y")).reply, "登录请求过于频繁，请稍后再试");
 }
 
 TEST_F(Services, StopsCleanlyOnSigtermAndLogsNoSecret) {
