@@ -39,7 +39,7 @@ namespace ui = plat::ui;
         box, "确定轮回", {80, 780, 340, 100}, "确定轮回", [&p] { p.轮回(); }, ui::palette::kDanger, 36);
     p.确定轮回 = &confirm;
     confirm.setActive(false);
-    ui::button(
+    p.退出按钮_ = &ui::button(
         box, "退出", {480, 780, 340, 100}, "确定", [&p] { p.退出(); }, ui::palette::kButton, 36);
     shade.setActive(false);
     return p;
@@ -50,6 +50,12 @@ void 功能性提示::提示(bool 是否, const std::string& 标题, const std::
     if (文本组件) 文本组件->setText(提示文本);
     if (文本标题) 文本标题->setText(标题);
     if (确定轮回) 确定轮回->setActive(是否);
+    // Alone, the close button sits in the middle; beside the confirm, on the right.
+    if (退出按钮_) {
+        plat::Rect r = 退出按钮_->rect();
+        r.x = 是否 ? 480 : 280;
+        退出按钮_->setRect(r);
+    }
     if (兽肉文本) 兽肉文本->setText(兽肉);
     if (魂晶文本) 魂晶文本->setText(魂晶);
 }

@@ -38,7 +38,8 @@ class 功能性提示 : public plat::Component {
     void 退出();
 
   private:
-    int 原位置_ = -1;  // the battle screen's place among its siblings before the dialog showed
+    int 原位置_ = -1;
+    plat::Node* 退出按钮_ = nullptr;  // the battle screen's place among its siblings before the dialog showed
 };
 
 }  // namespace game

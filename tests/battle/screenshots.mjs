@@ -86,13 +86,46 @@ async function main() {
     { op: 'set', field: '通关最大关卡数', value: 16 },
     { op: 'set', field: '金币', value: 3.2e21 },
     { op: 'set', field: '钻石', value: 128 },
-    { op: 'set', field: 'BOSS易伤', value: 1.5e9 },
+    { op: 'set', field: 'BOSS易伤', value: 1.5e8 },
     { op: 'set', field: 'BOSS最大血量', value: 65685275391 },
     { op: 'set', field: 'BOSS当前血量', value: 41234567890 },
     { op: 'set', field: 'BOSS图像', value: 'guaiwu/creature_42' },
     { op: 'step', n: 60 },
   ]);
 
+  await browse(data, async (page, shot, settle) => {
+    await shot('battle.png');
+    for (let i = 0; i < 4; i++) {
+      await byPath(page, `${screen}/dianji`).click();
+      await page.waitForTimeout(130);
+    }
+    await shot('battle-taps.png');
+    await byPath(page, `${screen}/载入伤害计算面板`).click();
+    await settle(1200);
+    await shot('battle-damage-panel.png');
+    await byPath(page, '背景/shanghaijisuan/关闭面板').click();
+    await byPath(page, `${screen}/角色列表/下一页`).click();
+    await settle();
+    await shot('battle-rows-page2.png');
+  });
+
+  // A boss one hit from falling: the first tap clears the stage.
+  const data2 = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-battle-shots-'));
+  await prepare(data2, [
+    { op: 'set', field: '关卡', value: 9 },
+    { op: 'set', field: '通关最大关卡数', value: 9 },
+    { op: 'set', field: 'BOSS当前血量', value: 1 },
+  ]);
+  await browse(data2, async (page, shot, settle) => {
+    await byPath(page, `${screen}/dianji`).click();
+    await settle();
+    await shot('battle-stage-clear.png');
+  });
+  console.log(`pictures in ${outDir}`);
+}
+
+// Opens the web view on `data` in a phone-size chromium and runs `script` there.
+async function browse(data, script) {
   const game = await startWebView(data);
   const { chromium } = await import(path.join(sourceDir, 'web/node_modules/playwright-core/index.mjs'));
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-battle-profile-'));
@@ -109,23 +142,8 @@ async function main() {
     await page.goto(game.url);
     await page.waitForFunction(() => window.__idle && window.__idle.frames > 0, null, { timeout: 15000 });
     const settle = (ms = 600) => page.waitForTimeout(ms);
-    const shot = (name) => page.screenshot({ path: path.join(outDir, name) });
-
     await settle();
-    await shot('battle.png');
-    for (let i = 0; i < 4; i++) {
-      await byPath(page, `${screen}/dianji`).click();
-      await page.waitForTimeout(130);
-    }
-    await shot('battle-taps.png');
-    await byPath(page, `${screen}/载入伤害计算面板`).click();
-    await settle(1200);
-    await shot('battle-damage-panel.png');
-    await byPath(page, `${screen}/shanghaijisuan/关闭面板`).click();
-    await byPath(page, `${screen}/角色列表/下一页`).click();
-    await settle();
-    await shot('battle-rows-page2.png');
-    console.log(`pictures in ${outDir}`);
+    await script(page, (name) => page.screenshot({ path: path.join(outDir, name) }), settle);
   } finally {
     await context.close();
     game.proc.kill('SIGTERM');
