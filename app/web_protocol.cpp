@@ -525,7 +525,10 @@ void Differ::reorder(const plat::Node& parent, json& ops) {
     ops.push_back(json::array({"ord", parent.id(), live}));
     std::unordered_set<NodeId> keep(live.begin(), live.end());
     for (NodeId old : m.children)
-        if (!keep.count(old)) mirror_.nodes_.at(old).parent = 0;
+        if (!keep.count(old)) {
+            mirror_.nodes_.at(old).parent = 0;
+            loose_.push_back(old);
+        }
     m.children.clear();
     for (NodeId kid : live) {
         mirror_.detach(kid);
@@ -546,6 +549,7 @@ json Differ::update(const plat::Engine& engine, const plat::TreeChanges& changes
     if (mirror_.empty()) return ops;
     addedNow_.clear();
     parentsToCheck_.clear();
+    loose_.clear();
     auto live = [&](NodeId id) -> const plat::Node* { return engine.nodeById(id); };
 
     // New subtrees first, appended to their parents; "ord" ops below put them in place.
@@ -584,38 +588,41 @@ json Differ::update(const plat::Engine& engine, const plat::TreeChanges& changes
         ops.push_back(json::array({"ord", p->id(), stay}));
         std::unordered_set<NodeId> keep(stay.begin(), stay.end());
         for (NodeId old : m.children)
-            if (!keep.count(old)) mirror_.nodes_.at(old).parent = 0;
+            if (!keep.count(old)) {
+                mirror_.nodes_.at(old).parent = 0;
+                loose_.push_back(old);
+            }
         m.children = std::move(stay);
     }
 
     for (NodeId id : changes.removed)
         if (!live(id)) remove(id, ops);
 
-    // Subtrees added while placing children may report further parents; those are placed too.
+    // Subtrees added while placing children may report further parents; those are placed too. A
+    // move the report missed would leave a node detached: it is placed, or dropped when gone.
     size_t late = parentsToCheck_.size();
     for (const plat::Node* p : parents) reorder(*p, ops);
-    while (late < parentsToCheck_.size()) {
-        const plat::Node* p = parentsToCheck_[late++];
-        if (p && mirror_.find(p->id()) && seen.insert(p->id()).second) reorder(*p, ops);
-    }
-
-    // A move the report missed would leave a node detached: place it, or drop it when gone.
-    std::vector<NodeId> loose;
-    for (auto& [id, n] : mirror_.nodes_)
-        if (n.parent == 0 && id != mirror_.root_) loose.push_back(id);
-    for (NodeId id : loose) {
-        const NodeState* n = mirror_.find(id);
-        if (!n || n->parent != 0) continue;
-        const plat::Node* l = live(id);
-        if (!l) {
-            remove(id, ops);
-            continue;
+    for (int round = 0; round < 16 && (late < parentsToCheck_.size() || !loose_.empty()); ++round) {
+        while (late < parentsToCheck_.size()) {
+            const plat::Node* p = parentsToCheck_[late++];
+            if (p && mirror_.find(p->id()) && seen.insert(p->id()).second) reorder(*p, ops);
         }
-        for (const plat::Node* p = l->parent(); p; p = p->parent())
-            if (mirror_.find(p->id())) {
-                reorder(*p, ops);
-                break;
+        std::vector<NodeId> loose = std::move(loose_);
+        loose_.clear();
+        for (NodeId id : loose) {
+            const NodeState* n = mirror_.find(id);
+            if (!n || n->parent != 0) continue;
+            const plat::Node* l = live(id);
+            if (!l) {
+                remove(id, ops);
+                continue;
             }
+            for (const plat::Node* p = l->parent(); p; p = p->parent())
+                if (mirror_.find(p->id())) {
+                    reorder(*p, ops);
+                    break;
+                }
+        }
     }
 
     std::unordered_set<NodeId> fresh(addedNow_.begin(), addedNow_.end());

@@ -139,6 +139,7 @@ class Differ {
     TreeModel mirror_;
     std::vector<plat::NodeId> addedNow_;
     std::vector<const plat::Node*> parentsToCheck_;
+    std::vector<plat::NodeId> loose_;  // detached by an "ord" this update, to be placed or removed
 };
 
 // Node record and partial property set, as the messages carry them.
