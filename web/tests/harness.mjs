@@ -14,7 +14,11 @@ export const chromiumBin = process.env.IDLE_CHROMIUM || '/usr/bin/chromium';
 
 // Playwright comes from web/node_modules (npm ci in web/).
 export async function loadPlaywright() {
-  return (await import('playwright-core')).chromium;
+  try {
+    return (await import('playwright-core')).chromium;
+  } catch (e) {
+    throw new Error('playwright-core is not installed: run `npm ci` in web/ (./dev test does): ' + e.message);
+  }
 }
 
 export function shotDir() {

@@ -74,8 +74,14 @@ try {
   }
 
   // ---- input to changed frame, on the test scene's counter ----
-  const test = await startGame({ scene: 'WebTest' });
+  let test;
   try {
+    test = await startGame({ scene: 'WebTest' });
+  } catch (e) {
+    if (!/unknown scene/.test(e.message)) throw e;
+    console.error('no WebTest scene in this idle-game: latency not measured');
+  }
+  if (test) try {
     const page = await openGame(browser, test.url);
     result.latencyMs = await page.evaluate(async (clicks) => {
       const idle = window.__idle;
@@ -107,7 +113,7 @@ try {
   await browser.close();
 }
 
-const lat = result.latencyMs.slice().sort((a, b) => a - b);
+const lat = (result.latencyMs || [NaN]).slice().sort((a, b) => a - b);
 const summary = {
   wireKBps: +(result.wireBytesPerSecond / 1024).toFixed(2),
   payloadKBps: +(result.payloadBytesPerSecond / 1024).toFixed(2),
@@ -118,7 +124,7 @@ const summary = {
   latencyP50Ms: +percentile(lat, 50).toFixed(1),
   latencyP99Ms: +percentile(lat, 99).toFixed(1),
   latencyMaxMs: +lat[lat.length - 1].toFixed(1),
-  clicks: lat.length,
+  clicks: result.latencyMs ? lat.length : 0,
 };
 console.log(JSON.stringify(summary));
 const ok = (v, goal) => (v < goal ? 'ok' : 'OVER');
