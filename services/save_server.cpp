@@ -45,7 +45,8 @@ class SaveSession : public std::enable_shared_from_this<SaveSession> {
     void start() {
         deadline_.expires_after(std::chrono::milliseconds(ctx_.config.requestTimeoutMs));
         deadline_.async_wait([self = shared_from_this()](error_code ec) {
-            if (!ec) self->onTimeout("request deadline");
+            if (!ec && self->deadline_.expiry() <= std::chrono::steady_clock::now())
+                self->onTimeout("request deadline");
         });
         doRead();
     }
@@ -54,7 +55,9 @@ class SaveSession : public std::enable_shared_from_this<SaveSession> {
     void armIdle() {
         idle_.expires_after(std::chrono::milliseconds(ctx_.config.idleTimeoutMs));
         idle_.async_wait([self = shared_from_this()](error_code ec) {
-            if (!ec) self->onTimeout("idle timeout");
+            // A wait that finished just as the timer was moved on is not a timeout.
+            if (!ec && self->idle_.expiry() <= std::chrono::steady_clock::now())
+                self->onTimeout("idle timeout");
         });
     }
 
@@ -208,7 +211,8 @@ class SaveSession : public std::enable_shared_from_this<SaveSession> {
         // The reply gets its own deadline: a client that stops reading cannot hold the session.
         deadline_.expires_after(std::chrono::milliseconds(ctx_.config.requestTimeoutMs));
         deadline_.async_wait([self = shared_from_this()](error_code ec) {
-            if (!ec) self->onTimeout("reply deadline");
+            if (!ec && self->deadline_.expiry() <= std::chrono::steady_clock::now())
+                self->onTimeout("reply deadline");
         });
         const int64_t micros = nowMicros() - started_;
         ctx_.metrics.saveRequest(op_, failure != nullptr, micros);
