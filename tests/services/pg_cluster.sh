@@ -47,6 +47,8 @@ case "${1:-}" in
     dir=$(mktemp -d /tmp/idle-pg.XXXXXX)
     chmod 0755 "$dir"
     [ "$(id -u)" -eq 0 ] && chown nobody "$dir"
+    # The cluster's owner may not be able to enter the caller's directory.
+    cd "$dir"
     as_owner "$bin/initdb" -D "$dir/data" -U idle --auth=trust -E UTF8 --no-sync >"$dir/initdb.log" 2>&1 || {
       cat "$dir/initdb.log" >&2
       rm -rf "$dir"
@@ -69,6 +71,7 @@ case "${1:-}" in
     ;;
   stop)
     dir=${2:?usage: pg_cluster.sh stop DIR}
+    cd /
     bin=$(find_bin)
     [ -n "$bin" ] && as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true
     rm -rf "$dir"

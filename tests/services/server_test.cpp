@@ -29,10 +29,7 @@ const std::string kTrickySave =
 class ServerTest : public ::testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
-        if (GetParam() == "postgresql") {
-            url_ = PgCluster::instance().freshDatabase();
-            if (url_.empty()) GTEST_SKIP() << PgCluster::instance().why();
-        }
+        if (GetParam() == "postgresql") IDLE_PG_DATABASE_OR_SKIP(url_);
     }
 
     std::vector<std::string> args(const std::vector<std::string>& extra, bool cheap = true) {

@@ -258,10 +258,11 @@ PgCluster::PgCluster() {
     std::istringstream in(out);
     in >> dir_ >> port_;
     if (status != 0 || dir_.empty() || port_ <= 0) {
-        why_ = WIFEXITED(status) && WEXITSTATUS(status) == 3
-                   ? "PostgreSQL is not installed and cannot be installed here (run the tests as root with "
-                     "apt-get)"
-                   : "the PostgreSQL test cluster did not start (see the test output)";
+        notInstallable_ = WIFEXITED(status) && WEXITSTATUS(status) == 3;
+        why_ = notInstallable_
+                   ? "skipped: PostgreSQL is not installed and cannot be installed here (the tests "
+                     "install it with apt-get when run as root on Debian)"
+                   : "the PostgreSQL test cluster did not start (" + script + " start failed)";
         dir_.clear();
         return;
     }
@@ -270,6 +271,7 @@ PgCluster::PgCluster() {
 
 std::string PgCluster::freshDatabase() {
     if (url_.empty()) return "";
+    // A database per test: tests never see each other's accounts.
     const std::string name = "t" + std::to_string(getpid()) + "_" + std::to_string(++databases_);
     PGconn* c = PQconnectdb(url_.c_str());
     std::string result;

@@ -12,6 +12,16 @@
 
 namespace svctest {
 
+// For a fixture's SetUp: a fresh PostgreSQL database URL, or a skip (PostgreSQL cannot be installed) or
+// a failure (it should have started) with the reason.
+#define IDLE_PG_DATABASE_OR_SKIP(url)                                                 \
+    do {                                                                              \
+        auto& cluster_ = ::svctest::PgCluster::instance();                            \
+        url = cluster_.freshDatabase();                                               \
+        if (url.empty() && cluster_.notInstallable()) GTEST_SKIP() << cluster_.why(); \
+        if (url.empty()) GTEST_FAIL() << cluster_.why();                              \
+    } while (0)
+
 class TempDir {
   public:
     TempDir();
@@ -95,13 +105,14 @@ struct HttpReply {
 };
 HttpReply httpGet(int port, const std::string& target);
 
-// A PostgreSQL cluster of its own for the test process; url() is empty when PostgreSQL is not
-// available, with why() saying so.
+// A PostgreSQL cluster of its own for the test process; url() is empty when it did not start, with
+// why() saying so, and notInstallable() when that is because PostgreSQL cannot be installed here.
 class PgCluster {
   public:
     static PgCluster& instance();
     const std::string& url() const { return url_; }
     const std::string& why() const { return why_; }
+    bool notInstallable() const { return notInstallable_; }
     // A fresh database in the cluster, so tests never see each other's accounts.
     std::string freshDatabase();
     ~PgCluster();
@@ -111,6 +122,7 @@ class PgCluster {
     std::string dir_, url_, why_;
     int port_ = 0;
     int databases_ = 0;
+    bool notInstallable_ = false;
 };
 
 }  // namespace svctest

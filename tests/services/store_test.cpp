@@ -20,10 +20,7 @@ using svctest::TempDir;
 class StoreTest : public ::testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
-        if (GetParam() == "postgresql") {
-            url_ = PgCluster::instance().freshDatabase();
-            if (url_.empty()) GTEST_SKIP() << PgCluster::instance().why();
-        }
+        if (GetParam() == "postgresql") IDLE_PG_DATABASE_OR_SKIP(url_);
     }
     std::unique_ptr<svc::StoreConnection> open() { return svc::openStore(url_, dir_.path()); }
     svc::ServicesConfig config() {
