@@ -3,6 +3,7 @@
 #include "battle/reincarnation.h"
 #include "battle/tip_text.h"
 #include "battle/zhandou.h"
+#include "dream/dream.h"
 #include "equipment/equipment.h"
 #include "growth/growth.h"
 #include "growth/pages_entry.h"
@@ -38,6 +39,7 @@ void buildMainScene(plat::Node& root) {
     名册入口(screen.node());
     成长入口(screen.node());
     养成页面入口(screen.node());
+    梦境入口(screen.node());
     // The upgrade panel covers the screens built before it; the reincarnation button asks first.
     shengji::创建(screen.node());
     接入轮回();
@@ -49,10 +51,11 @@ void buildMainScene(plat::Node& root) {
 
 void registerScenes(plat::Engine& engine) {
     engine.registerScene(kMainScene, buildMainScene);
+    注册梦境(engine);
 }
 
 std::vector<std::string> sceneNames() {
-    return {kMainScene};
+    return {kMainScene, kDreamScene};
 }
 
 void saveAndQuit(plat::Engine& engine) {
