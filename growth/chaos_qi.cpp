@@ -7,6 +7,7 @@
 
 #include "battle/number_format.h"
 #include "growth/growth_items.h"
+#include "growth/growth_ui.h"
 #include "platform/node.h"
 #include "platform/number_text.h"
 #include "platform/ui.h"
@@ -18,6 +19,7 @@ namespace game {
 namespace {
 
 namespace ui = plat::ui;
+using growth_ui::文字;
 using plat::Align;
 
 constexpr float kTipSeconds = 1;
@@ -35,11 +37,6 @@ constexpr std::array<plat::Color, k品阶数> k品阶色{{
     {255, 0, 0, 255},
 }};
 constexpr plat::Color kSelected{120, 92, 40, 255};
-
-plat::Text& 文字(plat::Node& parent, const char* name, plat::Rect r, std::string text = {}, int size = 34,
-                 plat::Color color = ui::palette::kText, Align align = Align::Left) {
-    return *ui::label(parent, name, r, std::move(text), size, color, align).text();
-}
 
 bool 有效(int k) {
     return k >= 0 && k < k品阶数;
@@ -96,7 +93,7 @@ int 一键升级聚灵阵(基础& r, int k) {
     混沌之气& p = root.addComponent<混沌之气>();
     plat::Node& page = ui::modal(root, "页面");
     p.页面 = &page;
-    plat::Node& card = ui::panel(page, "面板", {20, 90, 1040, 1740});
+    plat::Node& card = ui::panel(page, "面板", {20, 90, 1040, 1740}, growth_ui::k卡片);
     ui::panel(card, "标题栏", {0, 0, 1040, 110}, ui::palette::kPanelLight);
     文字(card, "标题", {0, 10, 1040, 90}, "聚灵阵", 50, ui::palette::kGold, Align::Center);
     ui::button(
@@ -119,10 +116,12 @@ int 一键升级聚灵阵(基础& r, int k) {
         plat::Toggle& t = cell.addToggle();
         p.品阶[size_t(k)] = &t;
         t.onChange([&p, k](bool on) { p.选择(k, on); });
+        // The toggle's box sits at the left of the middle; the name keeps to its right.
         p.大装饰[size_t(k)] =
-            ui::picture(cell, "大装饰", {110, 16, 100, 100}, "UI/Quest_115", k品阶色[size_t(k)]).image();
-        文字(cell, "名称", {0, 122, 320, 50}, k聚灵阵[size_t(k)].气名, 30, ui::palette::kText, Align::Center);
-        p.数量[size_t(k)] = &文字(cell, "数量", {0, 176, 320, 70}, {}, 34, ui::palette::kGold, Align::Center);
+            ui::picture(cell, "大装饰", {110, 12, 100, 100}, "UI/Quest_115", k品阶色[size_t(k)]).image();
+        文字(cell, "名称", {80, 118, 236, 56}, k聚灵阵[size_t(k)].气名, 30, ui::palette::kText,
+             Align::Center);
+        p.数量[size_t(k)] = &文字(cell, "数量", {0, 186, 320, 70}, {}, 34, ui::palette::kGold, Align::Center);
     }
 
     plat::Node& detail = ui::panel(card, "详情", {30, 1000, 980, 700}, ui::palette::kPanelLight);
@@ -171,6 +170,7 @@ void 混沌之气::start() {
 
 void 混沌之气::显示() {
     if (!页面) return;
+    growth_ui::置顶(node());
     页面->setActive(true);
     UI显示();
     混沌之气文本显示();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "growth/growth_items.h"
+#include "growth/growth_ui.h"
 #include "growth/hold_repeat.h"
 #include "platform/engine.h"
 #include "platform/node.h"
@@ -14,29 +15,25 @@ namespace game {
 namespace {
 
 namespace ui = plat::ui;
+using growth_ui::文字;
 using plat::Align;
 
 constexpr float kTipSeconds = 2;
 constexpr double kRefreshSeconds = 0.5;
 
-constexpr plat::Color k白{255, 255, 255, 255};
-constexpr plat::Color k绿{0, 255, 0, 255};
-constexpr plat::Color k蓝{0, 209, 255, 255};
-constexpr plat::Color k紫{226, 0, 255, 255};
-constexpr plat::Color k金{255, 209, 0, 255};
-constexpr plat::Color k红{255, 80, 80, 255};
-
-plat::Text& 文字(plat::Node& parent, const char* name, plat::Rect r, std::string text = {}, int size = 34,
-                 plat::Color color = ui::palette::kText, Align align = Align::Left) {
-    return *ui::label(parent, name, r, std::move(text), size, color, align).text();
-}
+constexpr plat::Color k白{235, 235, 235, 255};
+constexpr plat::Color k绿{96, 220, 110, 255};
+constexpr plat::Color k蓝{80, 190, 255, 255};
+constexpr plat::Color k紫{206, 110, 255, 255};
+constexpr plat::Color k金{255, 209, 64, 255};
+constexpr plat::Color k红{255, 96, 96, 255};
 
 }  // namespace
 
 danyao& danyao::创建(plat::Node& parent) {
     plat::Node& root = ui::modal(parent, k模板);
     danyao& p = root.addComponent<danyao>();
-    plat::Node& card = ui::panel(root, "面板", {40, 140, 1000, 1640});
+    plat::Node& card = ui::panel(root, "面板", {40, 140, 1000, 1640}, growth_ui::k卡片);
     ui::panel(card, "标题栏", {0, 0, 1000, 110}, ui::palette::kPanelLight);
     文字(card, "标题", {0, 10, 1000, 90}, "丹药", 50, ui::palette::kGold, Align::Center);
     ui::button(
@@ -44,28 +41,25 @@ danyao& danyao::创建(plat::Node& parent) {
 
     struct 格子 {
         const char* 名称;
-        const char* 图标;
+        const char* 字;
         plat::Color 色调;
         plat::Text** 数量;
     };
+    // clang-format off
     const 格子 cells[] = {
-        {"潜力丹", "UI/danyao", k白, &p.潜力丹},
-        {"中级潜力丹", "UI/danyao", k绿, &p.中级潜力丹},
-        {"高级潜力丹", "UI/danyao", k蓝, &p.高级潜力丹},
-        {"超级潜力丹", "UI/danyao", k紫, &p.超级潜力丹},
-        {"顶级潜力丹", "UI/danyao", k金, &p.顶级潜力丹},
-        {"疾风丹", "UI/jifengdan", k白, &p.疾风丹},
-        {"中级疾风丹", "UI/jifengdan", k绿, &p.中级疾风丹},
-        {"高级疾风丹", "UI/jifengdan", k蓝, &p.高级疾风丹},
-        {"技能丹", "UI/jinengdan", k紫, &p.技能丹},
-        {"攻击丹", "UI/danyao", k红, &p.攻击丹},
+        {"潜力丹", "潜", k白, &p.潜力丹},         {"中级潜力丹", "中", k绿, &p.中级潜力丹},
+        {"高级潜力丹", "高", k蓝, &p.高级潜力丹}, {"超级潜力丹", "超", k紫, &p.超级潜力丹},
+        {"顶级潜力丹", "顶", k金, &p.顶级潜力丹}, {"疾风丹", "风", k白, &p.疾风丹},
+        {"中级疾风丹", "中", k绿, &p.中级疾风丹}, {"高级疾风丹", "高", k蓝, &p.高级疾风丹},
+        {"技能丹", "技", k紫, &p.技能丹},         {"攻击丹", "攻", k红, &p.攻击丹},
     };
+    // clang-format on
     for (int i = 0; i < 10; ++i) {
         const 格子& c = cells[i];
         plat::Node& cell =
             ui::panel(card, "格" + std::to_string(i),
                       {30.0f + 475 * (i % 2), 130.0f + 122 * (i / 2), 465, 110}, ui::palette::kPanelLight);
-        ui::picture(cell, "图标", {10, 10, 90, 90}, c.图标, c.色调);
+        growth_ui::徽章(cell, {10, 10, 90, 90}, c.字, c.色调);
         文字(cell, "名称", {110, 8, 220, 94}, c.名称, 34);
         *c.数量 = &文字(cell, c.名称, {330, 8, 120, 94}, {}, 36, ui::palette::kGold, Align::Right);
     }
@@ -73,25 +67,25 @@ danyao& danyao::创建(plat::Node& parent) {
     文字(card, "全体使用", {30, 760, 940, 60}, "全体使用（对所有英雄生效）", 34, ui::palette::kGold);
     struct 全体行 {
         const char* 名称;
+        const char* 字;
         const char* 说明;
         const char* 按钮;
         void (danyao::*操作)();
-        const char* 图标;
         plat::Color 色调;
     };
+    // clang-format off
     const 全体行 rows[] = {
-        {"中级疾风丹", "全体英雄获得100攻速经验", "使用中级疾风丹", &danyao::使用中级疾风丹, "UI/jifengdan",
-         k绿},
-        {"高级疾风丹", "全体英雄获得1000攻速经验", "使用高级疾风丹", &danyao::使用高级疾风丹, "UI/jifengdan",
-         k蓝},
-        {"超级潜力丹", "全体英雄获得50成长值", "使用超级潜力丹", &danyao::使用超级潜力丹, "UI/danyao", k紫},
-        {"顶级潜力丹", "全体英雄获得100成长值", "使用顶级潜力丹", &danyao::使用顶级潜力丹, "UI/danyao", k金},
+        {"中级疾风丹", "中", "全体英雄获得100攻速经验", "使用中级疾风丹", &danyao::使用中级疾风丹, k绿},
+        {"高级疾风丹", "高", "全体英雄获得1000攻速经验", "使用高级疾风丹", &danyao::使用高级疾风丹, k蓝},
+        {"超级潜力丹", "超", "全体英雄获得50成长值", "使用超级潜力丹", &danyao::使用超级潜力丹, k紫},
+        {"顶级潜力丹", "顶", "全体英雄获得100成长值", "使用顶级潜力丹", &danyao::使用顶级潜力丹, k金},
     };
+    // clang-format on
     for (int i = 0; i < 4; ++i) {
         const 全体行& d = rows[i];
         plat::Node& row = ui::panel(card, "全体" + std::to_string(i), {30, 830.0f + 170 * i, 940, 150},
                                     ui::palette::kPanelLight);
-        ui::picture(row, "图标", {20, 15, 120, 120}, d.图标, d.色调);
+        growth_ui::徽章(row, {20, 15, 120, 120}, d.字, d.色调);
         文字(row, "名称", {160, 12, 460, 64}, d.名称, 38, ui::palette::kGold);
         文字(row, "说明", {160, 80, 480, 56}, d.说明, 28, ui::palette::kTextDim);
         void (danyao::*op)() = d.操作;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "growth/growth_items.h"
+#include "growth/growth_ui.h"
 #include "platform/node.h"
 #include "platform/number_text.h"
 #include "platform/ui.h"
@@ -20,7 +21,7 @@ constexpr int k一千 = 1000;
 
 plat::Text& 文字(plat::Node& parent, const char* name, plat::Rect r, std::string text = {}, int size = 38,
                  plat::Color color = ui::palette::kText, Align align = Align::Left) {
-    return *ui::label(parent, name, r, std::move(text), size, color, align).text();
+    return growth_ui::文字(parent, name, r, std::move(text), size, color, align);
 }
 
 角色* 英雄(int i) {
@@ -34,7 +35,7 @@ plat::Text& 文字(plat::Node& parent, const char* name, plat::Rect r, std::stri
     plat::Node& root = ui::modal(parent, "祭献经验");
     祭献经验& p = root.addComponent<祭献经验>();
     p.角色下标 = 角色下标;
-    plat::Node& card = ui::panel(root, "面板", {110, 520, 860, 900});
+    plat::Node& card = ui::panel(root, "面板", {110, 520, 860, 900}, growth_ui::k卡片);
     ui::panel(card, "标题栏", {0, 0, 860, 110}, ui::palette::kPanelLight);
     文字(card, "标题", {0, 10, 860, 90}, "祭献经验", 50, ui::palette::kGold, Align::Center);
     ui::button(

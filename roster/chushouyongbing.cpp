@@ -121,6 +121,7 @@ void chushouyongbing::出售(int i) {
     if (i < 0 || size_t(i) >= r.角色.size()) return;
     const game::角色& h = r.角色[size_t(i)];
     if (角色总览) 角色总览->setInteractable(false);
+    roster_ui::置顶(node());
     node().setActive(true);
     角色 = i;
     引用 = 引用角色(i);

@@ -31,12 +31,20 @@ inline plat::Text& 文字(plat::Node& parent, std::string name, plat::Rect r, st
     return *plat::ui::label(parent, std::move(name), r, std::move(text), size, color, align).text();
 }
 
+// Dialog cards are opaque: the screens below would show through a translucent one.
+inline constexpr plat::Color k卡片{24, 28, 48, 255};
+
 // A centred dialog card on a shade that blocks what lies below; returns the card.
 inline plat::Node& 对话框(plat::Node& shade, plat::Rect card, const char* title) {
-    plat::Node& c = plat::ui::panel(shade, "面板", card, plat::ui::palette::kPanel);
+    plat::Node& c = plat::ui::panel(shade, "面板", card, k卡片);
     plat::ui::panel(c, "标题栏", {0, 0, card.w, 110}, plat::ui::palette::kPanelLight);
     文字(c, "标题", {0, 10, card.w, 90}, title, 50, plat::ui::palette::kGold, plat::Align::Center);
     return c;
+}
+
+// Puts a node above its siblings, so that a screen shown later covers buttons built after it.
+inline void 置顶(plat::Node& n) {
+    if (plat::Node* p = n.parent()) n.setSiblingIndex(int(p->children().size()) - 1);
 }
 
 }  // namespace game::roster_ui

@@ -34,31 +34,30 @@ std::string 整数文本(double v) {
 yongbing& yongbing::创建(plat::Node& parent) {
     plat::Node& root = ui::modal(parent, "yongbing");
     yongbing& p = root.addComponent<yongbing>();
-    plat::Node& card = roster_ui::对话框(root, {90, 330, 900, 1160}, "招募英雄");
+    plat::Node& card = roster_ui::对话框(root, {90, 420, 900, 980}, "招募英雄");
     ui::button(
         card, "关闭", {760, 22, 120, 66}, "关闭", [&p] { p.关闭(); }, ui::palette::kDanger, 30);
 
-    ui::picture(card, "英雄图标", {330, 140, 240, 240}, "UI/zhaomu");
     ui::button(
-        card, "减少招募等级", {40, 410, 110, 90}, "－", [&p] { p.减少招募等级(); }, ui::palette::kButtonAlt,
+        card, "减少招募等级", {40, 150, 110, 90}, "－", [&p] { p.减少招募等级(); }, ui::palette::kButtonAlt,
         48);
     p.招募等级文本 =
-        &文字(card, "招募等级文本", {160, 410, 580, 90}, {}, 42, ui::palette::kText, Align::Center);
+        &文字(card, "招募等级文本", {160, 150, 580, 90}, {}, 42, ui::palette::kText, Align::Center);
     ui::button(
-        card, "增加招募等级", {750, 410, 110, 90}, "＋", [&p] { p.增加招募等级(); }, ui::palette::kButtonAlt,
+        card, "增加招募等级", {750, 150, 110, 90}, "＋", [&p] { p.增加招募等级(); }, ui::palette::kButtonAlt,
         48);
 
-    plat::Node& cost = ui::panel(card, "价格", {40, 530, 820, 200}, ui::palette::kPanelLight);
+    plat::Node& cost = ui::panel(card, "价格", {40, 270, 820, 200}, ui::palette::kPanelLight);
     文字(cost, "需要的兽肉标签", {30, 16, 330, 80}, "招募消耗兽肉：", 36, ui::palette::kTextDim);
     p.需要的兽肉 = &文字(cost, "需要的兽肉", {370, 16, 420, 80}, {}, 40, ui::palette::kGold);
     文字(cost, "兽肉标签", {30, 104, 330, 80}, "当前兽肉：", 36, ui::palette::kTextDim);
     p.兽肉 = &文字(cost, "兽肉", {370, 104, 420, 80}, {}, 40);
 
-    文字(card, "说明", {50, 750, 800, 180},
+    文字(card, "说明", {50, 500, 800, 180},
          "招募等级越高，英雄的成长值越高；\n新英雄的技能等级等于招募等级。\n招募等级不能超过最大通关数。", 30,
          ui::palette::kTextDim, Align::Center);
     ui::button(
-        card, "英雄", {200, 980, 500, 120}, "招募", [&p] { p.英雄(0); }, ui::palette::kButton, 46);
+        card, "英雄", {200, 730, 500, 120}, "招募", [&p] { p.英雄(0); }, ui::palette::kButton, 46);
 
     plat::Node& prompt = ui::modal(root, "购买提示");
     plat::Node& box = roster_ui::对话框(prompt, {140, 680, 800, 560}, "招募确认");
@@ -100,6 +99,7 @@ void yongbing::刷新UI() {
 }
 
 void yongbing::显示() {
+    roster_ui::置顶(node());
     node().setActive(true);
     刷新UI();
 }

@@ -1,0 +1,165 @@
+// Phone-size pictures of the roster and growth screens as the browser shows them: the recruit panel, its
+// prompt and result card, the dismissal and rename dialogs, the upgrade panel's growth sheet and
+// sacrifice panel, the pill inventory and the spirit-array page.
+//
+//   node tests/roster/screenshots.mjs [BUILD_DIR]     (default build/roster)
+//
+// A headless run shapes the record and saves it on quit; the same data directory is then opened in the
+// web view and driven from chromium. The pictures go to BUILD_DIR/roster-screenshots/.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+import { fileURLToPath } from 'node:url';
+
+const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const buildDir = path.resolve(process.argv[2] || path.join(sourceDir, 'build', 'roster'));
+const gameBin = path.join(buildDir, 'app', 'idle-game');
+const outDir = path.join(buildDir, 'roster-screenshots');
+const PHONE = { width: 390, height: 844 };
+
+// Runs the headless game over `data` and sends each request in turn; fails on the first refusal.
+async function prepare(data, requests) {
+  const proc = spawn(gameBin, ['--headless', '--data-dir', data, '--seed', '7', '--clock', '2026-12-18T00:30:07'], {
+    stdio: ['pipe', 'pipe', 'inherit'],
+  });
+  const lines = readline.createInterface({ input: proc.stdout })[Symbol.asyncIterator]();
+  for (const req of [...requests, { op: 'quit' }]) {
+    proc.stdin.write(JSON.stringify(req) + '\n');
+    const { value } = await lines.next();
+    const reply = JSON.parse(value);
+    if (!reply.ok) throw new Error(`${JSON.stringify(req)} -> ${value}`);
+  }
+  await new Promise((r) => proc.once('exit', r));
+}
+
+async function startWebView(data) {
+  const proc = spawn(gameBin, ['--data-dir', data, '--listen', '127.0.0.1:0', '--seed', '7'], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const url = await new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error('no address printed: ' + out)), 20000);
+    proc.stdout.on('data', (d) => {
+      out += d;
+      const m = /(http:\/\/127\.0\.0\.1:\d+\/\?t=[0-9a-f]+)/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        resolve(m[1]);
+      }
+    });
+  });
+  return { proc, url };
+}
+
+// The element of a node path, found by the node names from the root down.
+function byPath(page, p) {
+  return page.locator(p.split('/').map((n) => `[data-name="${n}"]`).join(' ')).first();
+}
+
+async function main() {
+  if (!fs.existsSync(gameBin)) throw new Error(`build idle-game first: ${gameBin} is missing`);
+  fs.mkdirSync(outDir, { recursive: true });
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-roster-shots-'));
+  const set = (field, value) => ({ op: 'set', field, value });
+  await prepare(data, [
+    set('兽肉', 123456),
+    set('金币', 98765432),
+    set('通关最大关卡数', 30),
+    set('招募等级', 12),
+    set('潜力丹', 12),
+    set('中级潜力丹', 3),
+    set('高级潜力丹', 1),
+    set('攻击丹', 8),
+    set('超级潜力丹', 2),
+    set('顶级潜力丹', 1),
+    set('中级疾风丹', 25),
+    set('高级疾风丹', 4),
+    set('技能丹', 17),
+    set('疾风丹', 9),
+    set('凡品混沌之气', 12345),
+    set('灵品混沌之气', 678),
+    set('凡品聚灵阵等级', 12),
+    set('灵品聚灵阵等级', 3),
+    set('奇物', [0, 0, 20, 0, 0, 0]),
+    { op: 'step', n: 2 },
+    { op: 'click', path: '背景/显示招募' },
+    { op: 'click', path: '背景/yongbing/面板/英雄' },
+    { op: 'click', path: '背景/yongbing/购买提示/面板/确定购买' },
+    { op: 'click', path: '背景/yongbingxianshi/面板/退出' },
+    { op: 'click', path: '背景/yongbing/面板/英雄' },
+    { op: 'click', path: '背景/yongbing/购买提示/面板/确定购买' },
+    { op: 'click', path: '背景/yongbingxianshi/面板/退出' },
+    { op: 'click', path: '背景/yongbing/面板/关闭' },
+    { op: 'step', n: 1 },
+    { op: 'click', path: '背景/zhandou/角色列表/juese1/上下阵按钮' },
+    { op: 'step', n: 2 },
+  ]);
+
+  const game = await startWebView(data);
+  const { chromium } = await import(path.join(sourceDir, 'web/node_modules/playwright-core/index.mjs'));
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-roster-profile-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.IDLE_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    chromiumSandbox: process.getuid?.() !== 0,
+    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking'],
+    viewport: PHONE,
+    deviceScaleFactor: 3,
+  });
+  try {
+    const page = await context.newPage();
+    await page.goto(game.url);
+    await page.waitForFunction(() => window.__idle && window.__idle.frames > 0, null, { timeout: 15000 });
+    const settle = () => page.waitForTimeout(400);
+    const shot = (name) => page.screenshot({ path: path.join(outDir, name) });
+    const tap = async (p) => {
+      await byPath(page, p).click({ position: { x: 3, y: 3 } });
+      await settle();
+    };
+
+    await settle();
+    await shot('main.png');
+    await tap('背景/显示招募');
+    await shot('recruit.png');
+    await tap('背景/yongbing/面板/英雄');
+    await shot('recruit-prompt.png');
+    await tap('背景/yongbing/购买提示/面板/确定购买');
+    await shot('recruit-card.png');
+    await tap('背景/yongbingxianshi/面板/退出');
+    await tap('背景/yongbing/面板/关闭');
+    await tap('背景/zhandou/角色列表/juese1/出售按钮');
+    await shot('dismiss.png');
+    await tap('背景/chushouyongbing/面板/取消出售');
+    await tap('背景/zhandou/角色列表/juese1/升级');
+    await tap('背景/shengji/面板/改名');
+    await shot('rename.png');
+    await tap('背景/改名/面板/取消改名');
+    await tap('背景/shengji/打开成长道具');
+    await shot('growth-items.png');
+    await tap('背景/shengji/成长道具/面板/关闭');
+    await tap('背景/shengji/打开祭献经验');
+    await shot('sacrifice.png');
+    await tap('背景/shengji/祭献经验/面板/退出');
+    await tap('背景/shengji/面板/dianji');
+    await tap('背景/显示丹药');
+    await shot('pills.png');
+    await tap('背景/danyao/面板/退出按钮');
+    await tap('背景/显示混沌之气');
+    await tap('背景/混沌之气/页面/面板/品阶1');
+    await shot('spirit-arrays.png');
+    console.log(`pictures in ${outDir}`);
+  } finally {
+    await context.close();
+    game.proc.kill('SIGTERM');
+    await new Promise((r) => game.proc.once('exit', r));
+    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(data, { recursive: true, force: true });
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
