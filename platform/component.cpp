@@ -11,6 +11,12 @@ Engine& Component::engine() const {
     return node_->engine();
 }
 
+void Component::setEnabled(bool on) {
+    if (on == enabled_) return;
+    enabled_ = on;
+    if (node_) node_->engine().structureChanged();
+}
+
 bool Component::runnable() const {
     return alive_ && enabled_ && node_ && !node_->destroyed() && node_->activeInHierarchy();
 }

@@ -18,7 +18,7 @@ class Component {
     Engine& engine() const;
 
     bool enabled() const { return enabled_; }
-    void setEnabled(bool on) { enabled_ = on; }
+    void setEnabled(bool on);
     bool alive() const { return alive_; }
     // Active, enabled, node not destroyed.
     bool runnable() const;

@@ -102,29 +102,35 @@ void Engine::adoptComponent(std::unique_ptr<Component> c) {
     Component& ref = *c;
     components_.push_back(std::move(c));
     pendingStart_.push_back(&ref);
+    newPending_ = true;
     ref.awake();
 }
 
 void Engine::startPending() {
+    // Components waiting on a hidden panel stay waiting until something is shown or added, so the
+    // list is only scanned again after such a change.
+    if (pendingStart_.empty() || (!newPending_ && startScanEpoch_ == structureEpoch_)) return;
     // Components made by a start() get their own start in the same pass; bounded against loops.
     for (int round = 0; round < 64 && !pendingStart_.empty(); ++round) {
-        std::vector<Component*> pending;
-        pending.swap(pendingStart_);
-        std::vector<Component*> waiting;
+        newPending_ = false;
+        startBatch_.clear();
+        startBatch_.swap(pendingStart_);
+        startWaiting_.clear();
         bool any = false;
-        for (Component* c : pending) {
+        for (Component* c : startBatch_) {
             if (!c->alive_) continue;
             if (!c->runnable()) {
-                waiting.push_back(c);
+                startWaiting_.push_back(c);
                 continue;
             }
             c->started_ = true;
             any = true;
             c->start();
         }
-        pendingStart_.insert(pendingStart_.begin(), waiting.begin(), waiting.end());
+        pendingStart_.insert(pendingStart_.begin(), startWaiting_.begin(), startWaiting_.end());
         if (!any) break;
     }
+    startScanEpoch_ = structureEpoch_;
 }
 
 void Engine::fixedStep() {

@@ -97,6 +97,9 @@ class Engine {
     void nodeReordered(Node& n);
     void adoptComponent(std::unique_ptr<Component> c);
     void scheduleDestroy(Node& n);
+    // Bumped whenever an active flag, a parent or an enabled flag changes.
+    uint64_t structureEpoch() const { return structureEpoch_; }
+    void structureChanged() { ++structureEpoch_; }
 
   private:
     void fixedStep();
@@ -129,6 +132,10 @@ class Engine {
     std::vector<Component*> pendingStart_;
     std::vector<Node*> pendingDestroy_;
     bool componentsDirty_ = false;
+    uint64_t structureEpoch_ = 1;
+    uint64_t startScanEpoch_ = 0;  // structure epoch of the last scan that left components waiting
+    bool newPending_ = false;
+    std::vector<Component*> startBatch_, startWaiting_;
 
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;

@@ -28,14 +28,19 @@ void Node::setName(std::string n) {
 }
 
 bool Node::activeInHierarchy() const {
-    for (const Node* n = this; n; n = n->parent_)
-        if (!n->active_) return false;
-    return true;
+    // Asked for every component on every pass: cached until an active flag or a parent changes.
+    const uint64_t epoch = engine_.structureEpoch();
+    if (activeEpoch_ != epoch) {
+        activeCache_ = active_ && (!parent_ || parent_->activeInHierarchy());
+        activeEpoch_ = epoch;
+    }
+    return activeCache_;
 }
 
 void Node::setActive(bool on) {
     if (on == active_) return;
     active_ = on;
+    engine_.structureChanged();
     markChanged();
 }
 
@@ -100,6 +105,7 @@ void Node::setParent(Node& newParent, int index) {
     if (index < 0 || index > int(dst.size())) index = int(dst.size());
     dst.insert(dst.begin() + index, std::move(self));
     parent_ = &newParent;
+    engine_.structureChanged();
     engine_.nodeReordered(newParent);
 }
 

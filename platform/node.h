@@ -118,6 +118,8 @@ class Node {
     bool active_ = true;
     bool destroyed_ = false;
     bool animated_ = false;
+    mutable bool activeCache_ = true;
+    mutable uint64_t activeEpoch_ = 0;  // engine structure epoch the cache was computed at
     Rect rect_{};
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<Component*> components_;  // owned by the engine's component list
