@@ -171,6 +171,29 @@ void shengji::刷新UI() {
     const 角色& h = *hp;
     const 基础& r = *全局数据::数据;
 
+    // The working values, every frame: the buttons pay what this computed.
+    需要的兽肉 = plat::roundToInt(h.成长值);
+    攻速升级所需经验 = game::攻速升级所需经验(h);
+    升级增加的攻击力 = 升级增加攻击力(h);
+    // A currency index from outside the table prices nothing and reads no per-currency array.
+    const bool valid = 有效货币(h.当前升级) && size_t(h.当前升级) < h.升级次数.size();
+    if (valid) {
+        int n = h.升级次数[size_t(h.当前升级)];
+        升级所需金币 = 攻击力升级价格(h.当前升级, n, 升级增加的攻击力, 全局属性加成::金币消耗减少);
+    }
+    升级增加的攻击速度 = 升级增加攻击速度(h);
+    const bool faster = h.攻击速度 > kSpeedFloor;
+    升级速度按钮->setInteractable(faster);
+    疾风丹按钮->setInteractable(faster);
+
+    // The texts follow from the hero and three figures of the record; rebuilding them only when one of
+    // those changed keeps a frame of an open panel to a few comparisons.
+    const int curioLevel = r.奇物.empty() ? 0 : r.奇物[0];
+    if (缓存_.有 && 缓存_.角色 == h && 缓存_.奇物 == curioLevel && 缓存_.疾风丹 == r.疾风丹 &&
+        缓存_.金币消耗减少 == 全局属性加成::金币消耗减少)
+        return;
+    缓存_ = {true, h, curioLevel, r.疾风丹, 全局属性加成::金币消耗减少};
+
     for (int i = 0; i < 3; ++i) {
         int k = i == 0 ? h.技能一 : i == 1 ? h.技能二 : h.技能三;
         int L = i == 0 ? h.技能一等级 : i == 1 ? h.技能二等级 : h.技能三等级;
@@ -183,33 +206,17 @@ void shengji::刷新UI() {
             技能描述[i]->setText(技能描述文本(e.技能描述, L));
         }
     }
-
-    需要的兽肉 = plat::roundToInt(h.成长值);
     需要的兽肉文本->setText(std::to_string(需要的兽肉));
-    攻速升级所需经验 = game::攻速升级所需经验(h);
-    升级增加的攻击力 = 升级增加攻击力(h);
-
-    // A currency index from outside the table prices nothing and reads no per-currency array.
-    bool valid = 有效货币(h.当前升级) && size_t(h.当前升级) < h.升级次数.size();
-    if (valid) {
-        int n = h.升级次数[size_t(h.当前升级)];
-        升级所需金币 = 攻击力升级价格(h.当前升级, n, 升级增加的攻击力, 全局属性加成::金币消耗减少);
-    }
-
-    升级增加的攻击速度 = h.攻击速度成长;
-    增加的攻击速度->setText("增加的攻击速度： " + plat::formatGeneral(升级增加的攻击速度));
-    升级增加的攻击速度 = 升级增加攻击速度(h);
-
-    double curio = r.奇物.empty() ? 0 : r.奇物[0];
-    std::string curioText = std::to_string(r.奇物.empty() ? 0 : r.奇物[0]);
+    // The step before the 0.2 floor is applied: the text shows the hero's growth step as it is.
+    增加的攻击速度->setText("增加的攻击速度： " + plat::formatGeneral(h.攻击速度成长));
     增加的攻击力->setText("增加的攻击力： " + plat::formatGeneral(升级增加的攻击力));
     升级攻击力所需金币->setText(valid ? shoushang::数值转换(升级所需金币, 3) : "");
     升级攻击速度所需金币->setText(plat::formatFixed(h.攻击速度经验, 0) + "/" +
                                   std::to_string(攻速升级所需经验));
     角色名称->setText(h.名字.value_or(""));
     角色等级->setText("等级:" + std::to_string(h.等级));
-    攻击力->setText("攻击力:" + shoushang::数值转换(h.攻击力 * (curio * 0.01 + 1), 3) + kHighlight +
-                    curioText + kHighlightEnd);
+    攻击力->setText("攻击力:" + shoushang::数值转换(h.攻击力 * (curioLevel * 0.01 + 1), 3) + kHighlight +
+                    std::to_string(curioLevel) + kHighlightEnd);
     攻击速度->setText(h.攻击速度 <= 0.1 ? std::string("攻击速度: 0.1")
                                         : "攻击速度:" + plat::formatFixed(h.攻击速度, 3));
     攻击力等级->setText("攻击力等级:" + std::to_string(h.攻击力等级));
@@ -217,10 +224,6 @@ void shengji::刷新UI() {
     成长值->setText("成长值:" + plat::formatGeneral(限制小数点(h.成长值)));
     锁定文本->setText(h.是否锁定 ? "解锁" : "锁定");
     疾风丹数量->setText("疾风丹:" + std::to_string(r.疾风丹));
-
-    bool faster = h.攻击速度 > kSpeedFloor;
-    升级速度按钮->setInteractable(faster);
-    疾风丹按钮->setInteractable(faster);
 }
 
 void shengji::刷新升级() {

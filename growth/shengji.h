@@ -8,14 +8,13 @@
 
 #include "platform/component.h"
 #include "platform/widgets.h"
+#include "state/record.h"
 
 namespace plat {
 class Node;
 }
 
 namespace game {
-
-struct 角色;
 
 class shengji : public plat::Component {
   public:
@@ -88,9 +87,9 @@ class shengji : public plat::Component {
 
     // Skill slots (skill_slots.cpp): a slot 2 or 3 redrawn for diamonds or chosen with the skill book,
     // and slot levels bought with skill pills.
-    int 更换的技能编号 = 0;  // slot being changed, 2 or 3; 0 while none is
-    int 自选技能编号 = 0;    // catalogue index in the choice panel; 0 while it is closed
-    int 价格 = 0;            // diamond price of the draw being confirmed
+    int 更换的技能编号 = 0;          // slot being changed, 2 or 3; 0 while none is
+    int 自选技能编号 = 0;            // catalogue index in the choice panel; 0 while it is closed
+    int 价格 = 0;                    // diamond price of the draw being confirmed
     plat::Node* 更换技能 = nullptr;  // the change dialog
     plat::Node* 自选界面 = nullptr;  // the choice panel
     plat::Text* 更换消耗的钻石 = nullptr;
@@ -113,6 +112,15 @@ class shengji : public plat::Component {
     void 加入技能栏();
 
   private:
+    // What the texts show now, so that they are rebuilt only when it changes.
+    struct 已显示 {
+        bool 有 = false;
+        game::角色 角色;
+        int 奇物 = 0;
+        int 疾风丹 = 0;
+        double 金币消耗减少 = 0;
+    } 缓存_;
+
     // The selected hero, or null (and the panel closed) when the index no longer names one.
     角色* 选中角色();
     void 提示(const char* 文字);
