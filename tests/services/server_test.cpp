@@ -1,10 +1,6 @@
 // The real idle-services process on free ports, with a temporary SQLite file or a PostgreSQL database
 // of its own, driven through the protocol exactly as the game's client speaks it.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -399,37 +395,46 @@ TEST_F(Services, HealthMetricsAndHttpRefusals) {
     EXPECT_TRUE(head.reply.ends_with("\r\n\r\n"));
 }
 
-TEST_F(Services, RatesAndConnectionsArePerAddressAndCapped) {
-    auto s = start({"--set", "limits.requests_per_minute=3", "--set", "limits.http_requests_per_minute=2",
-                    "--set", "limits.max_connections_per_address=2"});
+TEST_F(Services, RequestRatesArePerAddress) {
+    auto s = start({"--set", "limits.requests_per_minute=3", "--set", "limits.http_requests_per_minute=2"});
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(talk(s->savePort(), loginRequest("x", "y")).reply, "登录账号或密码错误");
     EXPECT_EQ(talk(s->savePort(), loginRequest("x", "y")).reply, "登录请求过于频繁，请稍后再试");
+    SendOptions other;
+    other.from = "127.0.0.2";  // another address has its own allowance
+    EXPECT_EQ(talk(s->savePort(), loginRequest("x", "y"), other).reply, "登录账号或密码错误");
     EXPECT_EQ(httpGet(s->httpPort(), "/time").status, 200);
     EXPECT_EQ(httpGet(s->httpPort(), "/time").status, 200);
     EXPECT_EQ(httpGet(s->httpPort(), "/time").status, 429);
+    EXPECT_EQ(httpGet(s->httpPort(), "/time", "127.0.0.2").status, 200);
+}
 
-    // Two open connections from this address; a third is closed at once, and one is allowed again
-    // when they are gone.
-    auto connectRaw = [&] {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(uint16_t(s->savePort()));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        return fd;
+TEST_F(Services, ConnectionsAreCappedPerAddress) {
+    auto s = start({"--set", "limits.max_connections_per_address=2"});
+    // Open connections as the server counts them, asked from an address of its own.
+    auto activeIs = [&](int n) {
+        const std::string want = "idle_connections_active " + std::to_string(n + 1) + "\n";  // with this one
+        for (int i = 0; i < 200; ++i) {
+            if (httpGet(s->httpPort(), "/metrics", "127.0.0.3").body.find(want) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
     };
-    int held[2] = {connectRaw(), connectRaw()};
-    std::this_thread::sleep_for(300ms);  // for the server to take both in
-    Exchange third = talk(s->savePort(), loginRequest("x", "y"));
-    EXPECT_TRUE(third.closed);
-    EXPECT_EQ(third.reply, "");
-    EXPECT_LT(third.elapsed, 500ms);
-    for (int fd : held) close(fd);
-    std::this_thread::sleep_for(300ms);
-    // Accepted and answered again (the rate limit, spent above, is what answers).
-    EXPECT_EQ(talk(s->savePort(), loginRequest("x", "y")).reply, "登录请求过于频繁，请稍后再试");
+    {
+        HeldConnection a(s->savePort()), b(s->savePort());
+        ASSERT_TRUE(a.connected() && b.connected());
+        ASSERT_TRUE(activeIs(2));
+        // A third from the same address is closed at once, unanswered; another address is served.
+        Exchange third = talk(s->savePort(), loginRequest("x", "y"));
+        EXPECT_TRUE(third.closed);
+        EXPECT_EQ(third.reply, "");
+        SendOptions other;
+        other.from = "127.0.0.2";
+        EXPECT_EQ(talk(s->savePort(), loginRequest("x", "y"), other).reply, "登录账号或密码错误");
+    }
+    ASSERT_TRUE(activeIs(0));
+    EXPECT_EQ(talk(s->savePort(), loginRequest("x", "y")).reply, "登录账号或密码错误");
 }
 
 TEST_F(Services, StopsCleanlyOnSigtermAndLogsNoSecret) {

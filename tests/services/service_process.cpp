@@ -150,19 +150,45 @@ RunResult runServices(const std::vector<std::string>& args, const std::string& w
     return r;
 }
 
-Exchange talk(int port, std::string_view request, const SendOptions& o) {
-    Exchange ex;
-    const auto start = Clock::now();
-    const auto deadline = start + o.timeout;
+namespace {
+
+// A connected socket to 127.0.0.1:port, from `from` when given; -1 when it cannot connect.
+int connectTo(int port, const char* from) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (from) {
+        sockaddr_in src{};
+        src.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &src.sin_addr);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0) {
+            close(fd);
+            return -1;
+        }
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(uint16_t(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         close(fd);
-        return ex;
+        return -1;
     }
+    return fd;
+}
+
+}  // namespace
+
+HeldConnection::HeldConnection(int port, const char* from) : fd_(connectTo(port, from)) {}
+
+HeldConnection::~HeldConnection() {
+    if (fd_ >= 0) close(fd_);
+}
+
+Exchange talk(int port, std::string_view request, const SendOptions& o) {
+    Exchange ex;
+    const auto start = Clock::now();
+    const auto deadline = start + o.timeout;
+    int fd = connectTo(port, o.from);
+    if (fd < 0) return ex;
     ex.connected = true;
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -227,9 +253,11 @@ std::optional<std::string> downloadedSave(const std::string& reply) {
     return std::string(r.substr(18, r.size() - 18 - end.size()));
 }
 
-HttpReply httpGet(int port, const std::string& target) {
+HttpReply httpGet(int port, const std::string& target, const char* from) {
     std::string req = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    Exchange ex = talk(port, req);
+    SendOptions o;
+    o.from = from;
+    Exchange ex = talk(port, req, o);
     HttpReply r;
     const size_t sp = ex.reply.find(' ');
     const size_t body = ex.reply.find("\r\n\r\n");

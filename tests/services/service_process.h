@@ -79,6 +79,7 @@ struct SendOptions {
     bool halfClose = false;                    // shut down sending after the request
     size_t receiveSize = 65536;                // bytes per receive call
     std::chrono::milliseconds timeout{10000};  // for the whole exchange
+    const char* from = nullptr;                // source address (another of 127/8 is another client)
 };
 
 struct Exchange {
@@ -103,7 +104,20 @@ struct HttpReply {
     int status = 0;
     std::string body;
 };
-HttpReply httpGet(int port, const std::string& target);
+HttpReply httpGet(int port, const std::string& target, const char* from = nullptr);
+
+// A connection held open (and closed on destruction), from `from` when given.
+class HeldConnection {
+  public:
+    explicit HeldConnection(int port, const char* from = nullptr);
+    ~HeldConnection();
+    HeldConnection(const HeldConnection&) = delete;
+    HeldConnection& operator=(const HeldConnection&) = delete;
+    bool connected() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+};
 
 // A PostgreSQL cluster of its own for the test process; url() is empty when it did not start, with
 // why() saying so, and notInstallable() when that is because PostgreSQL cannot be installed here.
