@@ -228,6 +228,7 @@ struct Server::State {
     net::io_context ioc{1};
     tcp::acceptor acceptor{ioc};
     ServerOptions opt;
+    uint16_t port = 0;  // the bound one, also when 0 was asked for
     std::atomic<uint64_t>* bytesSent = nullptr;
     IconSet icons;
 
@@ -407,7 +408,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
             why = "no WebSocket at " + std::string(path);
         else if (!token || !sameSecret(*token, state_.opt.token))
             why = "wrong token";
-        else if (!originAllowed(origin, state_.opt.host, state_.acceptor.local_endpoint().port()))
+        else if (!originAllowed(origin, state_.opt.host, state_.port))
             why = "origin '" + origin + "' is not this game";
         else if (state_.sessions.size() >= state_.opt.maxSessions)
             why = "too many tabs";
@@ -561,6 +562,7 @@ bool Server::start(ServerOptions options, std::string* error) {
         return fail("cannot listen on " + state_->opt.host + ":" + std::to_string(state_->opt.port) + ": " +
                     ec.message());
     port_ = acc.local_endpoint().port();
+    state_->port = port_;
 
     State* st = state_.get();
     // The icon file is large; reading it on the server thread lets the address be printed at once.
