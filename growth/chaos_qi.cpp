@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cmath>
-#include <numbers>
 #include <string>
 
 #include "battle/number_format.h"
@@ -101,9 +100,8 @@ int 一键升级聚灵阵(基础& r, int k) {
 
     p.混沌之气图像 = ui::picture(card, "混沌之气图像", {395, 130, 250, 250}, "UI/Quest_115").image();
     for (int i = 0; i < k品阶数; ++i) {
-        // Six small motes in a ring around the large image.
-        const double a = i * (2 * std::numbers::pi / k品阶数);
-        const float x = float(520 + 175 * std::cos(a) - 28), y = float(255 + 115 * std::sin(a) - 28);
+        // Six small motes, three on either side of the large image.
+        const float x = i < 3 ? 250 : 734, y = 142.0f + 84 * float(i % 3);
         p.小装饰[size_t(i)] = ui::picture(card, "小装饰" + std::to_string(i), {x, y, 56, 56}, "UI/Quest_115",
                                           k品阶色[size_t(i)])
                                   .image();

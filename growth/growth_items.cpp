@@ -164,7 +164,9 @@ void 成长道具::加入(shengji& s) {
     plat::Node& sheet = ui::modal(root, "成长道具");
     成长道具& g = sheet.addComponent<成长道具>();
 
-    // The tool bar below the panel's card.
+    // The tool bar below the panel's card, on a strip of its own so that nothing shows between its
+    // buttons.
+    ui::panel(root, "工具栏", {30, 1812, 1020, 108}, growth_ui::k卡片);
     ui::button(
         root, "打开成长道具", {40, 1822, 490, 88}, "培养",
         [&sheet, &g] {
@@ -180,7 +182,7 @@ void 成长道具::加入(shengji& s) {
         },
         ui::palette::kButtonAlt, 36);
 
-    plat::Node& card = ui::panel(sheet, "面板", {40, 230, 1000, 1460}, growth_ui::k卡片);
+    plat::Node& card = ui::panel(sheet, "面板", {40, 230, 1000, 1380}, growth_ui::k卡片);
     ui::panel(card, "标题栏", {0, 0, 1000, 110}, ui::palette::kPanelLight);
     文字(card, "标题", {0, 10, 1000, 90}, "培养", 50, ui::palette::kGold, Align::Center);
     ui::button(
