@@ -21,7 +21,7 @@ using plat::Rect;
 constexpr float kTipSeconds = 2;
 constexpr const char* kGreen = "<color=#00FF01FF>";
 constexpr const char* kEnd = "</color>";
-constexpr plat::Color kScreen{30, 22, 34, 250};
+constexpr plat::Color kScreen{30, 22, 34, 255};
 constexpr plat::Color kFurnace{255, 140, 40, 255};
 constexpr plat::Color kBarBack{16, 12, 20, 255};
 constexpr plat::Color kBarFill{255, 170, 50, 255};

@@ -17,7 +17,7 @@ using plat::Align;
 using plat::Rect;
 
 constexpr float kTipSeconds = 1;
-constexpr plat::Color kScreen{26, 18, 38, 250};
+constexpr plat::Color kScreen{26, 18, 38, 255};
 constexpr float kRowTop = 290;
 constexpr float kRowStep = 212;
 

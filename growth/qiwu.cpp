@@ -18,7 +18,7 @@ namespace ui = plat::ui;
 using plat::Align;
 using plat::Rect;
 
-constexpr plat::Color kScreen{20, 26, 40, 250};
+constexpr plat::Color kScreen{20, 26, 40, 255};
 constexpr float kRowTop = 350;
 constexpr float kRowStep = 252;
 constexpr int kHeldCurios = 5;  // curio 5 has no held repeat

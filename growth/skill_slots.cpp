@@ -95,8 +95,8 @@ void shengji::加入技能栏() {
     文字(card, "标题", {0, 10, 860, 90}, "更换技能", 50, ui::palette::kGold, Align::Center);
     文字(card, "说明", {40, 134, 780, 100}, "消耗钻石随机抽取一个新技能，技能栏等级保持不变", 30,
          ui::palette::kTextDim, Align::Center);
-    ui::picture(card, "钻石图标", {270, 250, 80, 80}, "UI/icon_diamond");
-    更换消耗的钻石 = &文字(card, "更换消耗的钻石", {366, 250, 260, 80}, {}, 50, kPrice);
+    文字(card, "消耗说明", {120, 250, 300, 80}, "消耗钻石:", 38, ui::palette::kTextDim, Align::Right);
+    更换消耗的钻石 = &文字(card, "更换消耗的钻石", {436, 250, 300, 80}, {}, 50, kPrice);
     held.钻石 = &文字(card, "拥有钻石", {40, 340, 780, 56}, {}, 30, ui::palette::kText, Align::Center);
     ui::button(
         card, "queding", {40, 430, 370, 110}, "抽取技能", [this] { queding(); }, ui::palette::kButton, 40);
