@@ -12,6 +12,7 @@
 #include "roster/roster.h"
 #include "shell/main_screen.h"
 #include "state/savs.h"
+#include "trial/trial.h"
 
 namespace game {
 namespace {
@@ -40,6 +41,7 @@ void buildMainScene(plat::Node& root) {
     成长入口(screen.node());
     养成页面入口(screen.node());
     梦境入口(screen.node());
+    历战副本入口(screen.node());
     // The upgrade panel covers the screens built before it; the reincarnation button asks first.
     shengji::创建(screen.node());
     接入轮回();
