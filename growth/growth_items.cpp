@@ -237,10 +237,20 @@ void 成长道具::加入(shengji& s) {
 }
 
 void 成长道具::update(float) {
+    // A frame without an update means the upgrade panel was closed meanwhile: the sheet closes with it
+    // instead of greeting the next hero.
+    const int64_t frame = engine().loop().frames();
+    if (上一帧_ != 0 && frame - 上一帧_ > 1) {
+        上一帧_ = 0;
+        关闭();
+        return;
+    }
+    上一帧_ = frame;
     刷新UI();
 }
 
 void 成长道具::关闭() {
+    上一帧_ = 0;
     node().setActive(false);
 }
 

@@ -3,6 +3,7 @@
 // earned, attack pills give free attack levels, and the roster-wide pills raise every hero's growth or
 // attack-speed experience. The rules stand apart from the panels; the upgrade panel's own operations
 // (shengji::提高成长值 …) and the sheet that holds their buttons are defined in growth_items.cpp.
+#include <cstdint>
 #include <string>
 
 #include "platform/component.h"
@@ -56,6 +57,9 @@ class 成长道具 : public plat::Component {
     void update(float dt) override;
     void 关闭();
     void 刷新UI();
+
+  private:
+    int64_t 上一帧_ = 0;  // the frame of the last update, 0 while closed
 };
 
 }  // namespace game

@@ -273,6 +273,18 @@ TEST_F(ItemsTest, SheetShowsTheHeroAndTheCounts) {
     EXPECT_FALSE(engine->find("shengji/成长道具")->activeSelf());
 }
 
+TEST_F(ItemsTest, SheetClosesWithThePanel) {
+    open();
+    tool("打开成长道具");
+    frame();
+    EXPECT_TRUE(engine->find("shengji/成长道具")->activeInHierarchy());
+    click("dianji");
+    frame();
+    game::shengji::打开(0);
+    frame();
+    EXPECT_FALSE(engine->find("shengji/成长道具")->activeSelf()) << "the next opening shows the panel itself";
+}
+
 TEST_F(ItemsTest, SacrificeGivesExperienceForClearQi) {
     game::角色& h = hero();
     h.攻击速度经验 = 1500;
