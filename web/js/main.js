@@ -102,6 +102,8 @@ document.addEventListener('visibilitychange', () => {
   sound.visibility(document.visibilityState === 'hidden');
   if (document.visibilityState === 'visible' && woke) navigator.wakeLock?.request('screen').catch(() => {});
 });
+// iOS Safari zooms on a pinch even when the page says no; its own gesture events can be refused.
+document.addEventListener('gesturestart', (e) => e.preventDefault());
 window.addEventListener('resize', layout);
 window.visualViewport?.addEventListener('resize', layout);
 layout();
