@@ -24,6 +24,12 @@ void LiZhan::awake() {
 
 void LiZhan::onDestroy() {
     if (instance == this) instance = nullptr;
+    // Gone without its leave button (a scene load): the party and the key go with the panel, so a
+    // later run starts from an empty party and the dictionary never names a destroyed node.
+    if (预制体::查找("历战副本") == &node()) {
+        预制体::移除("历战副本");
+        历战副本::角色.clear();
+    }
 }
 
 角色* LiZhan::队员(int k) {

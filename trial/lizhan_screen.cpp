@@ -149,7 +149,7 @@ LiZhan& LiZhan::创建(plat::Node& parent) {
     passThrough.setBlocksInput(false);
     passThrough.setInteractable(false);
     // Left of the boss's centre, so that the drawn range [x/2, 2x − 50] keeps every number on the canvas.
-    z.BOSS图片组件 = &ui::box(hits, "BOSS图片组件", {450, 420, 0, 0});
+    z.BOSS图片组件 = &ui::box(hits, "BOSS图片组件", {450, 520, 0, 0});
 
     // The reward choice.
     plat::Node& reward = ui::modal(root, "奖励组件");

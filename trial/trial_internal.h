@@ -28,14 +28,6 @@ inline std::string 整数文本(double v) {
     return plat::formatGeneral(plat::roundHalfEven(v) + 0.0);
 }
 
-// The main background the trial's panels go under: the one registered as "背景", else the scene's node
-// of that name.
-inline plat::Node* 背景节点(plat::Engine& engine) {
-    if (plat::Node* n = 预制体::查找("背景"); n && !n->destroyed()) return n;
-    if (plat::Node* n = engine.find("背景"); n && !n->destroyed()) return n;
-    return nullptr;
-}
-
 // A text widget on a node of its own.
 inline plat::Text& 文本(plat::Node& parent, std::string name, plat::Rect r, std::string text, int size,
                         plat::Align align = plat::Align::Left, plat::Color color = plat::ui::palette::kText) {

@@ -94,6 +94,9 @@ void ZaiRu::awake() {
 
 void ZaiRu::onDestroy() {
     if (instance == this) instance = nullptr;
+    // The dictionary never keeps a destroyed node: this panel, or the template's stand-in inside it.
+    if (预制体::查找("历战副本进入") == &node()) 预制体::移除("历战副本进入");
+    if (plat::Node* tpl = 预制体::查找("历战副本"); tpl && tpl->parent() == &node()) 预制体::移除("历战副本");
 }
 
 void ZaiRu::start() {
@@ -172,8 +175,8 @@ void ZaiRu::进入副本() {
         提示("副本上阵人数不足五人！");
         return;
     }
-    plat::Node* parent = 历战内部::背景节点(engine());
-    if (!parent) parent = node().parent();
+    // The panel sits under the main background, where the run goes too.
+    plat::Node* parent = node().parent();
     if (!parent) return;
     // The node registered as "历战副本" stands for the battle template, which the engine builds by name.
     plat::Node* copy = engine().instantiate(LiZhan::k模板, *parent);
