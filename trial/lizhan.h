@@ -170,7 +170,6 @@ class LiZhan : public plat::Component {
     void 停止计时器();
     角色* 队员(int k);
 
-    std::vector<plat::TimerId> 计时器_;
     bool 已结束_ = false;
 };
 

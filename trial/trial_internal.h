@@ -2,9 +2,7 @@
 // Small helpers shared by the trial's files (internal to this folder).
 #include <array>
 #include <string>
-#include <string_view>
 
-#include "platform/engine.h"
 #include "platform/number_text.h"
 #include "platform/ui.h"
 #include "state/record.h"

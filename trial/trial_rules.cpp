@@ -1,6 +1,7 @@
 #include "trial/trial_rules.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/number_text.h"
 #include "state/record.h"
@@ -26,7 +27,8 @@ double 攻击间隔显示(double 攻击速度, double 攻击速度加成) {
 int 扫荡技能丹(int r, int 最大通关) {
     const float share = float(r) / 100.0f;
     const float product = share * float(最大通关);
-    return int(product);
+    // A best stage from an edited save can be far past 180; the count stays an int.
+    return product >= 2147483648.0f ? std::numeric_limits<int>::max() : int(product);
 }
 
 int 时钟步数(double 秒) {

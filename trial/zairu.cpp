@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "platform/engine.h"
@@ -205,7 +206,7 @@ void ZaiRu::扫荡副本() {
     }
     r.历战副本进入次数 -= 1;
     const int p = 历战规则::扫荡技能丹(engine().random().range(70, 101), B);
-    r.技能丹 += p;
+    r.技能丹 = int(std::min<int64_t>(int64_t(r.技能丹) + p, std::numeric_limits<int>::max()));
     const int64_t qi = int64_t(B) * 历战规则::k扫荡清源之气倍数;
     r.清源之气 += double(qi);
     提示("扫荡成功！获得技能丹:" + std::to_string(p) + "个，清源之气:" + std::to_string(qi) + "。");

@@ -2,6 +2,7 @@
 // The trial's entry panel `ZaiRu`: the roster as rows `ZaiRuJueSe` to choose a party of exactly five
 // from, the day's entries and best stage, entering a run and sweeping the day's best stage for one
 // entry. Refusals go to the panel's own message line, which clears itself after 100 frames.
+#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "trial/trial_rules.h"
 
@@ -55,6 +56,8 @@ TEST(TrialRules, FloatAndDoubleArithmeticAsTheRulesGiveIt) {
         EXPECT_EQ(rules::扫荡技能丹(c.r, c.best), c.pills) << c.r << " × " << c.best;
         EXPECT_EQ(int(c.r / 100.0 * c.best), c.doublePills) << "double: " << c.r << " × " << c.best;
     }
+    // A best stage from an edited save far past 180 still gives a count, not an overflow.
+    EXPECT_EQ(rules::扫荡技能丹(100, std::numeric_limits<int>::max()), std::numeric_limits<int>::max());
 
     // The stage clock: 0.02 subtracted in double until it reads zero or less.
     struct Clock {
