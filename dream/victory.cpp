@@ -110,7 +110,12 @@ void ZhanDouChengGong::战斗成功载入(const std::string& 敌人名字, const
     敌人的名字 = 敌人名字;
     宝物名称->setText("");
     宝物说明->setText("");
+    // Nothing of the last win shows while this one's cards are dealt.
     提示文本->setText("");
+    战斗成功文本->setText("");
+    战斗成功升级文本->setText("");
+    技能选择次数文本->setText("");
+    技能的选择次数 = 0;
     for (plat::Node* n : 预制体数组) n->destroy();
     预制体数组.clear();
 
@@ -223,7 +228,8 @@ void ZhanDouChengGong::战斗成功退出事件() {
         run->事件触发中 = false;
         if (run->地图) run->地图->setActive(true);
     }
-    node().setActive(false);
+    // The page is the fight's 战斗成功页面, which the fight's clean-up hid; alone, it hides itself.
+    if (!ZhanDou::instance || !ZhanDou::instance->战斗成功页面) node().setActive(false);
     if (FuBen* r = FuBen::instance; r && 敌人的名字 == "BOSS") {
         if (r->大关卡数 >= 6) {
             r->退出事件();
