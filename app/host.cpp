@@ -17,10 +17,12 @@
 #include "app/config.h"
 #include "app/driver.h"
 #include "app/record_access.h"
+#include "app/web_test_scene.h"
 #include "app/web_view.h"
 #include "platform/datetime.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/online_services.h"
 #include "platform/storage.h"
 #include "shell/scenes.h"
 
@@ -200,7 +202,8 @@ int runGame(int argc, char** argv) {
     if (opt.listen) config.webListen = *opt.listen;
     const std::string scene = opt.scene ? *opt.scene : game::kLaunchScene;
     {
-        const std::vector<std::string> names = game::sceneNames();
+        std::vector<std::string> names = game::sceneNames();
+        names.push_back(app::kWebTestScene);  // the browser tests' widget scene
         if (std::find(names.begin(), names.end(), scene) == names.end()) {
             std::string known;
             for (auto& n : names) known += (known.empty() ? "" : ", ") + n;
@@ -238,7 +241,18 @@ int runGame(int argc, char** argv) {
     }
 
     plat::Engine engine(ec);
+    // The working network, login, play-time and ad services; declared after the engine so that their
+    // workers are stopped before it goes.
+    plat::OnlineOptions online;
+    online.servicesUrl = config.game.servicesUrl;
+    online.clientId = config.game.loginClientId;
+    online.connectTimeoutMs = config.game.connectTimeoutMs;
+    online.readTimeoutMs = config.game.readTimeoutMs;
+    online.adOverlay = !opt.headless;
+    online.adSeconds = config.game.adSeconds;
+    plat::OnlineServices services(engine, online);
     game::registerScenes(engine);
+    app::registerWebTestScene(engine);
     plat::log().info("data directory {}, seed {}, scene {}", ec.dataDir, ec.seed, scene);
     engine.loadScene(scene);
 

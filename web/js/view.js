@@ -108,8 +108,9 @@ export class View {
       el.classList.toggle('gdis', !n.dg.i);
     }
     if (has('pt') && n.pt) el.classList.add('ptr');
-    // What a touch lands on: pictures, texts and controls; plain containers let it through.
-    el.classList.toggle('hit', !!(n.im || n.tx || n.bt || n.tg || n.sl || n.sb || n.in || n.pt));
+    // What a touch lands on: pictures and controls. Plain containers and text alone let it through,
+    // so a label over a card or the tip line over a panel never swallows a tap.
+    el.classList.toggle('hit', !!(n.im || n.bt || n.tg || n.sl || n.sb || n.in || n.pt));
   }
 
   layer(el, key, cls) {
