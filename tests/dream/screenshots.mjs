@@ -1,0 +1,200 @@
+// Phone-size pictures of the dream dungeon as the browser shows it: the map after the first rest, a
+// fight, the victory page with cards taken, and the shop.
+//
+//   node tests/dream/screenshots.mjs [BUILD_DIR]     (default build/dream)
+//
+// A headless run unlocks the dungeon and saves on quit; the same data directory is then opened in the
+// web view and a run is played from chromium in real time, walking the map towards a shop. The pictures
+// go to BUILD_DIR/dream-screenshots/.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+import { fileURLToPath } from 'node:url';
+
+const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const buildDir = path.resolve(process.argv[2] || path.join(sourceDir, 'build', 'dream'));
+const gameBin = path.join(buildDir, 'app', 'idle-game');
+const outDir = path.join(buildDir, 'dream-screenshots');
+const PHONE = { width: 390, height: 844 };
+
+const run = '背景/FuBen';
+const nodes = `${run}/地图/Yuan/视图/内容/预制体父组件`;
+const page_ = `${run}/战斗成功页面/ZhanDouChengGong`;
+
+// Runs the headless game over `data` and sends each request in turn; fails on the first refusal.
+async function prepare(data, requests) {
+  const proc = spawn(
+    gameBin,
+    ['--headless', '--data-dir', data, '--seed', '7', '--clock', '2026-12-18T00:30:07', '--scene', 'SampleScene'],
+    { stdio: ['pipe', 'pipe', 'inherit'] },
+  );
+  const lines = readline.createInterface({ input: proc.stdout })[Symbol.asyncIterator]();
+  for (const req of [...requests, { op: 'quit' }]) {
+    proc.stdin.write(JSON.stringify(req) + '\n');
+    const { value } = await lines.next();
+    const reply = JSON.parse(value);
+    if (!reply.ok) throw new Error(`${JSON.stringify(req)} -> ${value}`);
+  }
+  await new Promise((r) => proc.once('exit', r));
+}
+
+async function startWebView(data) {
+  const proc = spawn(
+    gameBin,
+    ['--data-dir', data, '--listen', '127.0.0.1:0', '--seed', '7', '--scene', 'SampleScene'],
+    { stdio: ['ignore', 'pipe', 'inherit'] },
+  );
+  const url = await new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error('no address printed: ' + out)), 20000);
+    proc.stdout.on('data', (d) => {
+      out += d;
+      const m = /(http:\/\/127\.0\.0\.1:\d+\/\?t=[0-9a-f]+)/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        resolve(m[1]);
+      }
+    });
+  });
+  return { proc, url };
+}
+
+// The element of a node path, found by the node names from the root down.
+function byPath(page, p) {
+  return page.locator(p.split('/').map((n) => `[data-name="${n}"]`).join(' ')).first();
+}
+
+// Names and kinds of the map nodes the player may enter now.
+async function openNodes(page) {
+  return page.evaluate((sel) => {
+    const parent = document.querySelector(sel);
+    if (!parent) return [];
+    const out = [];
+    for (const el of parent.children) {
+      if (!el.dataset.name || !el.dataset.name.startsWith('anniu')) continue;
+      if (!el.classList.contains('btn') || el.classList.contains('off')) continue;
+      const kind = el.querySelector('[data-name="名称"]');
+      out.push({ name: el.dataset.name, kind: kind ? kind.textContent : '' });
+    }
+    return out;
+  }, nodes.split('/').map((n) => `[data-name="${n}"]`).join(' '));
+}
+
+async function visible(page, p) {
+  return byPath(page, p).isVisible();
+}
+
+async function main() {
+  if (!fs.existsSync(gameBin)) throw new Error(`build idle-game first: ${gameBin} is missing`);
+  fs.mkdirSync(outDir, { recursive: true });
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-dream-shots-'));
+  await prepare(data, [{ op: 'set', field: '通关最大关卡数', value: 60 }, { op: 'step', n: 2 }]);
+
+  const game = await startWebView(data);
+  const { chromium } = await import(path.join(sourceDir, 'web/node_modules/playwright-core/index.mjs'));
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-dream-profile-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.IDLE_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    chromiumSandbox: process.getuid?.() !== 0,
+    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking'],
+    viewport: PHONE,
+    deviceScaleFactor: 3,
+  });
+  try {
+    const page = await context.newPage();
+    await page.goto(game.url);
+    await page.waitForFunction(() => window.__idle && window.__idle.frames > 0, null, { timeout: 15000 });
+    const settle = (ms = 400) => page.waitForTimeout(ms);
+    const shot = (name) => page.screenshot({ path: path.join(outDir, name) });
+
+    // The offline-reward panel of a new start may cover the screen: it is closed first.
+    const offline = page.locator('[data-name="离线奖励"] [data-name="关闭按钮"]').first();
+    await settle(1500);
+    if (await offline.isVisible()) await offline.click();
+    await byPath(page, '背景/载入梦境副本').click();
+    await byPath(page, '背景/FuBenZaiRu/面板/进入副本').waitFor({ state: 'visible', timeout: 10000 });
+    await settle();
+    await shot('dream-entry.png');
+    await byPath(page, '背景/FuBenZaiRu/面板/进入副本').click();
+    const gift = `${run}/送宝物/面板/宝物选择先发制人卡片/宝物选择先发制人`;
+    await byPath(page, gift).waitFor({ state: 'visible', timeout: 10000 });
+    await byPath(page, gift).click();
+    await settle(1800); // the map builds over about a second
+    await byPath(page, `${nodes}/anniu0_0`).click();
+    await byPath(page, `${run}/休息事件/XiuXI/增加攻击力按钮`).click();
+    await byPath(page, `${run}/休息事件/XiuXI/退出事件`).click();
+    await settle(1200);
+    await shot('dream-map.png');
+
+    // Walk on: fights first until the victory page has been seen, then towards a shop.
+    let fought = false;
+    let shopped = false;
+    for (let i = 0; i < 60 && !shopped; i++) {
+      if (await visible(page, `${run}/战斗事件/ZhanDou`)) {
+        if (!fought) {
+          await settle(2500);
+          await shot('dream-battle.png');
+        }
+        await byPath(page, page_).waitFor({ state: 'visible', timeout: 60000 });
+        await settle(900);
+        for (const c of [0, 1, 2]) {
+          await byPath(page, `${page_}/技能列表/内容/ZhandouJiNeng${c}/选择技能`).click();
+          if (!fought && c === 1) {
+            await settle();
+            await shot('dream-victory.png');
+          }
+        }
+        fought = true;
+        await byPath(page, `${page_}/底栏/战斗成功退出事件`).click();
+        await settle(600);
+        continue;
+      }
+      if (await visible(page, `${run}/商店事件/ShanDian`)) {
+        await byPath(page, `${run}/商店事件/ShanDian/出售技能二`).click();
+        await byPath(page, `${run}/商店事件/ShanDian/确定购买`).click();
+        await settle();
+        await shot('dream-shop.png');
+        shopped = true;
+        break;
+      }
+      if (await visible(page, `${run}/随机事件/SuiJi`)) {
+        await byPath(page, `${run}/随机事件/SuiJi/随机事件一按钮`).click();
+        if (await visible(page, `${run}/随机事件/SuiJi/退出事件`))
+          await byPath(page, `${run}/随机事件/SuiJi/退出事件`).click();
+        await settle();
+        continue;
+      }
+      if (await visible(page, `${run}/休息事件/XiuXI`)) {
+        await byPath(page, `${run}/休息事件/XiuXI/增加攻击力按钮`).click();
+        await byPath(page, `${run}/休息事件/XiuXI/退出事件`).click();
+        await settle();
+        continue;
+      }
+      const open = await openNodes(page);
+      if (!open.length) {
+        await settle(500);
+        continue;
+      }
+      const prefer = fought ? ['商店', '奇遇', '休息', '战斗', '首领'] : ['战斗', '商店', '奇遇', '休息', '首领'];
+      open.sort((a, b) => prefer.indexOf(a.kind) - prefer.indexOf(b.kind));
+      await byPath(page, `${nodes}/${open[0].name}`).click();
+      await settle();
+    }
+    if (!shopped) console.warn('no shop reached on this walk: dream-shop.png was not taken');
+    console.log(`pictures in ${outDir}`);
+  } finally {
+    await context.close();
+    game.proc.kill('SIGTERM');
+    await new Promise((r) => game.proc.once('exit', r));
+    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(data, { recursive: true, force: true });
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
