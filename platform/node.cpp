@@ -12,6 +12,12 @@ Node::Node(Engine& engine, Node* parent, std::string name)
     engine_.registerNode(*this);
 }
 
+NodeRef::NodeRef(Node* n) : engine_(n ? &n->engine() : nullptr), id_(n ? n->id() : 0) {}
+
+Node* NodeRef::get() const {
+    return engine_ ? engine_->nodeById(id_) : nullptr;
+}
+
 Node::~Node() {
     children_.clear();
     engine_.unregisterNode(*this);

@@ -18,6 +18,21 @@ class Component;
 
 using NodeId = uint64_t;
 
+// A handle that outlives its node: get() answers null once the node is gone, so registries that
+// keep nodes across scene loads never hold a dangling pointer.
+class NodeRef {
+  public:
+    NodeRef() = default;
+    explicit NodeRef(Node* n);
+    Node* get() const;
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const NodeRef& o) const { return engine_ == o.engine_ && id_ == o.id_; }
+
+  private:
+    Engine* engine_ = nullptr;
+    uint64_t id_ = 0;
+};
+
 class Node {
   public:
     Node(Engine& engine, Node* parent, std::string name);

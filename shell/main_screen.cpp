@@ -5,6 +5,7 @@
 #include "battle/number_format.h"
 #include "platform/node.h"
 #include "state/record.h"
+#include "state/registries.h"
 
 namespace game {
 namespace {
@@ -23,6 +24,7 @@ plat::Text& label(plat::Node& parent, const char* name, plat::Rect r, int size, 
 zhujiemian& zhujiemian::创建(plat::Node& 背景) {
     背景.setRect({0, 0, 1080, 1920});
     背景.addImage().setSprite("beijing/zhujiemian");
+    预制体::注册("背景", &背景);  // the parent of every dialog opened later; replaces a stale entry
     zhujiemian& s = 背景.addComponent<zhujiemian>();
     s.金币文本 = &label(背景, "金币文本", {40, 60, 500, 70}, 40, plat::Align::Left);
     s.钻石文本 = &label(背景, "钻石文本", {540, 60, 500, 70}, 40, plat::Align::Right);

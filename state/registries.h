@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/node.h"
 #include "platform/widgets.h"
 #include "state/record.h"
 
@@ -86,13 +87,14 @@ struct 颜色 {
 
 struct 预制体 {
     // Named UI roots ("背景", "历战副本进入", ...); owners remove their keys when their panels close.
-    static inline std::map<std::string, plat::Node*> 预制体词典;
+    // Entries are weak: a root destroyed with its scene reads as absent, never as a dangling pointer.
+    static inline std::map<std::string, plat::NodeRef> 预制体词典;
     // Registers a root under a key, replacing an earlier entry.
-    static void 注册(const std::string& key, plat::Node* root) { 预制体词典[key] = root; }
+    static void 注册(const std::string& key, plat::Node* root) { 预制体词典[key] = plat::NodeRef(root); }
     static void 移除(const std::string& key) { 预制体词典.erase(key); }
     static plat::Node* 查找(const std::string& key) {
         auto it = 预制体词典.find(key);
-        return it == 预制体词典.end() ? nullptr : it->second;
+        return it == 预制体词典.end() ? nullptr : it->second.get();
     }
 };
 

@@ -4,6 +4,8 @@
 #include "platform/audio.h"
 #include "state/registries.h"
 
+#include "helpers.h"
+
 namespace {
 
 TEST(Registries, StartValues) {
@@ -51,14 +53,23 @@ TEST(Registries, ColoursAndTemplates) {
     EXPECT_EQ(game::颜色::橙色, (plat::Color{255, 163, 0, 255}));
 
     game::重置注册表();
-    auto* a = reinterpret_cast<plat::Node*>(0x10);
-    auto* b = reinterpret_cast<plat::Node*>(0x20);
+    statetest::TempDir dir;
+    auto engine = statetest::makeEngine(dir);
+    plat::Node* a = &engine->root().addChild("a");
+    plat::Node* b = &engine->root().addChild("b");
     game::预制体::注册("背景", a);
     game::预制体::注册("背景", b);
     EXPECT_EQ(game::预制体::预制体词典.size(), 1u);
     EXPECT_EQ(game::预制体::查找("背景"), b);
     game::预制体::移除("背景");
     EXPECT_EQ(game::预制体::查找("背景"), nullptr);
+
+    // A root that went with its scene reads as absent, never as a dangling pointer.
+    game::预制体::注册("背景", b);
+    b->destroy();
+    engine->loop().advanceSteps(1);
+    EXPECT_EQ(game::预制体::查找("背景"), nullptr);
+    game::重置注册表();
 }
 
 TEST(Registries, AudioPlayersDriveTheEngineModel) {
