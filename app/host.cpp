@@ -22,6 +22,7 @@
 #include "platform/datetime.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/online_services.h"
 #include "platform/storage.h"
 #include "shell/scenes.h"
 
@@ -240,6 +241,16 @@ int runGame(int argc, char** argv) {
     }
 
     plat::Engine engine(ec);
+    // The working network, login, play-time and ad services; declared after the engine so that their
+    // workers are stopped before it goes.
+    plat::OnlineOptions online;
+    online.servicesUrl = config.game.servicesUrl;
+    online.clientId = config.game.loginClientId;
+    online.connectTimeoutMs = config.game.connectTimeoutMs;
+    online.readTimeoutMs = config.game.readTimeoutMs;
+    online.adOverlay = !opt.headless;
+    online.adSeconds = config.game.adSeconds;
+    plat::OnlineServices services(engine, online);
     game::registerScenes(engine);
     app::registerWebTestScene(engine);
     plat::log().info("data directory {}, seed {}, scene {}", ec.dataDir, ec.seed, scene);

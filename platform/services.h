@@ -50,6 +50,7 @@ struct LoginProfile {
     std::string unionId;
     std::string nickname;
     std::string error;
+    bool serviceError = false;  // the service itself refused (as opposed to no answer at all)
 };
 class LoginService {
   public:

@@ -8,6 +8,7 @@
 #include "growth/growth.h"
 #include "growth/pages_entry.h"
 #include "growth/shengji.h"
+#include "online/online.h"
 #include "platform/node.h"
 #include "roster/roster.h"
 #include "shell/main_screen.h"
@@ -30,7 +31,8 @@ plat::Node& addTipLine(plat::Node& root) {
 
 // Start-up order is creation order: the record first, then the tip line, then the screens.
 void buildMainScene(plat::Node& root) {
-    root.addChild("cundang").addComponent<savs>();
+    plat::Node& save = root.addChild("存档组件");
+    save.addComponent<savs>();
     plat::Node& tip = addTipLine(root);
     zhujiemian& screen = zhujiemian::创建(root.addChild("背景"));
     // The save component puts the boss picture of a later load here.
@@ -42,6 +44,7 @@ void buildMainScene(plat::Node& root) {
     养成页面入口(screen.node());
     梦境入口(screen.node());
     历战副本入口(screen.node());
+    在线入口(screen.node(), save);
     // The upgrade panel covers the screens built before it; the reincarnation button asks first.
     shengji::创建(screen.node());
     接入轮回();
@@ -53,11 +56,12 @@ void buildMainScene(plat::Node& root) {
 
 void registerScenes(plat::Engine& engine) {
     engine.registerScene(kMainScene, buildMainScene);
+    注册载入场景(engine);
     注册梦境(engine);
 }
 
 std::vector<std::string> sceneNames() {
-    return {kMainScene, kDreamScene};
+    return {kLaunchScene, kMainScene, kDreamScene};
 }
 
 void saveAndQuit(plat::Engine& engine) {

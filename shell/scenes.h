@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "online/launch.h"
 #include "platform/engine.h"
 
 namespace game {
 
 inline constexpr const char* kMainScene = "SampleScene";
-// The scene a normal start opens. The launch screen (announcement, first-launch login) will take this
-// over; until it exists the game opens straight into the main scene.
-inline constexpr const char* kLaunchScene = kMainScene;
+// The scene a normal start opens: the launch screen with the announcement and the first-launch login.
+inline constexpr const char* kLaunchScene = k载入场景;
 
 // Registers every scene of the game with the engine.
 void registerScenes(plat::Engine& engine);

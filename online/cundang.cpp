@@ -1,0 +1,321 @@
+#include "online/cundang.h"
+
+#include "online/cloud_protocol.h"
+#include "online/time_rules.h"
+#include "platform/credential_store.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/services.h"
+#include "platform/settings_store.h"
+#include "platform/storage.h"
+#include "platform/ui.h"
+#include "state/game_config.h"
+#include "state/record.h"
+#include "state/record_json.h"
+#include "state/registries.h"
+#include "state/save_codec.h"
+#include "state/savs.h"
+
+namespace game {
+
+namespace {
+
+namespace ui = plat::ui;
+
+enum 请求 { k注册 = 0, k登录 = 1, k上传 = 2, k下载 = 3 };
+constexpr const char* k请求名[] = {"register", "login", "upload", "download"};
+
+const std::string kEmpty;
+
+plat::InputField& 输入框(plat::Node& parent, const std::string& name, plat::Rect r, const char* placeholder,
+                         int limit, bool password) {
+    plat::Node& n = ui::panel(parent, name, r, ui::palette::kPanelLight);
+    n.addDisplayGroup();  // switched off while an account is bound
+    plat::InputField& f = n.addInputField();
+    f.setPlaceholder(placeholder);
+    f.setCharacterLimit(limit);
+    f.setPassword(password);
+    return f;
+}
+
+// What a worker makes of the whole reply. Runs on the worker: touches the mailbox only.
+void 处理回复(cundang::信箱& box, int kind, const plat::TcpResult& res, const std::string& account,
+              const std::string& password) {
+    std::lock_guard lock(box.mutex);
+    box.完成 = true;
+    if (!res.ok) {
+        // Never the request or the reply: they carry the password.
+        box.日志 = std::string("cloud save ") + k请求名[kind] + " failed: " + res.error;
+        return;
+    }
+    switch (kind) {
+        case k注册:
+            if (auto rest = 云存档::去掉开头(res.reply, "注册"))
+                box.注册接收信息文本 = *rest;
+            else
+                box.日志 = "cloud save register: unexpected reply";
+            return;
+        case k登录:
+            if (auto rest = 云存档::去掉开头(res.reply, "登录")) {
+                if (*rest == "登陆成功") {
+                    box.新绑定.emplace(account, password);
+                    box.注册接收信息文本 = "登陆成功!";
+                } else {
+                    box.注册接收信息文本 = *rest;
+                }
+            } else {
+                box.日志 = "cloud save login: unexpected reply";
+            }
+            return;
+        case k上传:
+            if (云存档::去掉开头(res.reply, "上传")) {
+                if (res.reply == "上传上传成功") box.上传是否成功 = true;
+                box.注册接收信息文本 = res.reply;
+            } else {
+                box.日志 = "cloud save upload: unexpected reply";
+            }
+            return;
+        default:
+            if (auto save = 云存档::下载内容(res.reply)) {
+                box.下载的存档 = std::move(*save);
+            } else {
+                box.日志 = "cloud save download: reply without its framing";
+                box.注册接收信息文本 = "下载失败-102";
+            }
+            return;
+    }
+}
+
+}  // namespace
+
+cundang& cundang::创建(plat::Node& 背景) {
+    plat::Node& root = ui::box(背景, "cundang", {0, 0, 0, 0});
+    cundang& p = root.addComponent<cundang>();
+    plat::Node& shade = ui::modal(root, "面板");
+    shade.setActive(false);
+    p.面板 = &shade;
+    plat::Node& card = ui::panel(shade, "卡片", {60, 280, 960, 1360}, ui::palette::kPanel);
+    ui::panel(card, "标题底", {0, 0, 960, 120}, ui::palette::kPanelLight);
+    ui::label(card, "标题", {0, 20, 960, 80}, "云存档", 52, ui::palette::kGold);
+    p.注册提示文本 =
+        ui::label(card, "注册提示文本", {40, 140, 880, 70}, "", 34, ui::palette::kTextDim).text();
+    ui::label(card, "账号标签", {40, 240, 160, 100}, "账号", 36, ui::palette::kText, plat::Align::Left);
+    p.账号物体 = &输入框(card, "账号物体", {200, 240, 720, 100}, "请输入账号", 20, false);
+    ui::label(card, "密码标签", {40, 370, 160, 100}, "密码", 36, ui::palette::kText, plat::Align::Left);
+    p.密码物体 = &输入框(card, "密码物体", {200, 370, 720, 100}, "请输入密码", 64, true);
+    p.注册物体 =
+        ui::button(
+            card, "注册", {40, 510, 420, 110}, "注册", [&p] { p.注册(); }, ui::palette::kButtonAlt, 40)
+            .button();
+    p.登陆物体 = ui::button(
+                     card, "登录", {500, 510, 420, 110}, "登录", [&p] { p.登录(); }, ui::palette::kButton, 40)
+                     .button();
+    p.上传次数 = ui::label(card, "上传次数", {40, 660, 420, 60}, "", 34).text();
+    p.下载次数 = ui::label(card, "下载次数", {500, 660, 420, 60}, "", 34).text();
+    ui::button(
+        card, "上传", {40, 730, 420, 120}, "上传存档", [&p] { p.上传(); }, ui::palette::kButton, 40);
+    ui::button(
+        card, "下载", {500, 730, 420, 120}, "下载存档", [&p] { p.下载(); }, ui::palette::kButtonAlt, 40);
+    p.文本提示文本 = ui::label(card, "文本提示文本", {40, 890, 880, 130}, "", 36, {255, 255, 0, 255}).text();
+    ui::label(card, "说明", {40, 1030, 880, 120},
+              "注册并登录后绑定账号，即可把存档上传到云端；\n每日可上传、下载各3次，下载会覆盖本机存档。", 28,
+              ui::palette::kTextDim);
+    ui::button(
+        card, "关闭", {330, 1200, 300, 110}, "关闭", [&p] { p.关闭(); }, ui::palette::kDanger, 40);
+    return p;
+}
+
+const std::string& cundang::账号() const {
+    return 账号物体 ? 账号物体->text() : kEmpty;
+}
+
+const std::string& cundang::密码() const {
+    return 密码物体 ? 密码物体->text() : kEmpty;
+}
+
+void cundang::awake() {
+    instance = this;
+    UDPClientIP = GameConfig::current().saveServer;
+}
+
+void cundang::onDestroy() {
+    if (instance == this) instance = nullptr;
+    // A worker still out finishes on its own: it holds the mailbox and its connection, and its
+    // exchange is bounded by the timeouts (or cut short when the network shuts down).
+    for (auto& t : 工作线程_)
+        if (t.joinable()) t.detach();
+}
+
+void cundang::start() {
+    auto& s = engine().settings();
+    if (!s.has(k上传次数)) s.set(k上传次数, k每日次数);
+    if (!s.has(k下载次数)) s.set(k下载次数, k每日次数);
+    {
+        std::lock_guard lock(信箱_->mutex);
+        信箱_->注册接收信息文本.clear();
+    }
+    已开始_ = true;
+    刷新UI();
+}
+
+void cundang::显示() {
+    面板->setActive(true);
+    plat::Node& n = node();
+    if (n.parent()) n.setSiblingIndex(int(n.parent()->children().size()) - 1);
+    刷新UI();
+}
+
+void cundang::关闭() {
+    面板->setActive(false);
+}
+
+void cundang::刷新UI() {
+    auto& s = engine().settings();
+    上传次数->setText("上传次数:" + std::to_string(s.get(k上传次数)));
+    下载次数->setText("下载次数:" + std::to_string(s.get(k下载次数)));
+    const 基础& r = *全局数据::数据;
+    const bool bound = r.绑定账号.has_value();
+    注册提示文本->setText(bound ? "已绑定账号:" + *r.绑定账号 : "当前未绑定账号,注册登陆后绑定");
+    for (plat::InputField* f : {账号物体, 密码物体})
+        if (auto* g = f->node().displayGroup()) g->setInteractable(!bound);
+    登陆物体->setInteractable(!bound);
+    注册物体->setInteractable(!bound);
+}
+
+void cundang::提示(const std::string& text) {
+    文本提示文本->setText(text);
+}
+
+void cundang::注册() {
+    if (请求中_) return;
+    if (账号().empty() || 密码().empty()) return 提示("账号密码不能为空!");
+    开始(云存档::注册请求(账号(), 密码()), 云存档::k回复上限, k注册);
+}
+
+void cundang::登录() {
+    if (请求中_) return;
+    if (账号().empty() || 密码().empty()) return 提示("账号密码不能为空!");
+    开始(云存档::登录请求(账号(), 密码()), 云存档::k回复上限, k登录);
+}
+
+void cundang::上传() {
+    if (请求中_) return;
+    const 基础& r = *全局数据::数据;
+    if (!r.绑定账号 || !r.绑定密码) return 提示("未绑定账号,上传失败!");
+    if (engine().settings().get(k上传次数) <= 0) return 提示("今日上传次数不足!");
+    // Built here, from the live record: the worker never reads it.
+    std::string J = saveJson(r);
+    if (J.size() > 云存档::k存档上限) {
+        plat::log().warn("cloud save upload refused: the save is {} bytes, over {}", J.size(),
+                         云存档::k存档上限);
+        return 提示("存档过大,无法上传!");
+    }
+    开始(云存档::上传请求(*r.绑定账号, *r.绑定密码, J), 云存档::k回复上限, k上传);
+}
+
+void cundang::下载() {
+    if (请求中_) return;
+    const 基础& r = *全局数据::数据;
+    if (!r.绑定账号 || !r.绑定密码) return 提示("未绑定账号,下载失败!");
+    if (engine().settings().get(k下载次数) <= 0) return 提示("今日下载次数不足!");
+    开始(云存档::下载请求(*r.绑定账号, *r.绑定密码), 云存档::k下载上限, k下载);
+}
+
+void cundang::开始(std::string request, size_t cap, int kind) {
+    auto tcp = engine().services().tcp;
+    if (!tcp) return;
+    std::string account = kind == k登录 ? 账号() : std::string();
+    std::string password = kind == k登录 ? 密码() : std::string();
+    const std::string server = UDPClientIP;
+    const int timeout = GameConfig::current().readTimeoutMs;
+    {
+        std::lock_guard lock(信箱_->mutex);
+        信箱_->完成 = false;
+    }
+    std::shared_ptr<信箱> box = 信箱_;
+    try {
+        工作线程_.emplace_back([tcp, server, request = std::move(request), cap, timeout, kind, box,
+                                account = std::move(account), password = std::move(password)] {
+            plat::TcpResult res = tcp->exchange(server, request, cap, timeout);
+            处理回复(*box, kind, res, account, password);
+        });
+    } catch (const std::system_error& e) {
+        plat::log().error("cannot start the cloud-save worker: {}", e.what());
+        return;
+    }
+    请求中_ = true;
+}
+
+void cundang::update(float) {
+    if (已开始_) 收信();
+}
+
+bool cundang::安装下载(const std::string& json) {
+    std::string why;
+    std::shared_ptr<基础> r = loadRecordText(json, &why);
+    if (!r) {
+        plat::log().warn("downloaded save refused: {}", why);
+        return false;
+    }
+    // The record about to be replaced stays beside Save.data, so a wrong download can be undone by hand.
+    if (!engine().storage().replace(k替换前存档, encodeSave(*全局数据::数据), &why)) {
+        plat::log().error("downloaded save not installed: keeping the current one failed: {}", why);
+        return false;
+    }
+    全局数据::数据 = r;
+    if (savs::instance) savs::instance->jichu = r;
+    同步绑定密码(*r, engine().credentials());
+    if (选中的角色::数组下标 >= int(r->角色.size())) 选中的角色::数组下标 = 0;
+    plat::log().info("downloaded save installed; the one it replaced is in {}", k替换前存档);
+    return true;
+}
+
+void cundang::收信() {
+    std::string message, logLine;
+    bool uploaded = false, done = false;
+    std::optional<std::string> downloaded;
+    std::optional<std::pair<std::string, std::string>> binding;
+    {
+        std::lock_guard lock(信箱_->mutex);
+        message = std::exchange(信箱_->注册接收信息文本, {});
+        uploaded = std::exchange(信箱_->上传是否成功, false);
+        downloaded = std::exchange(信箱_->下载的存档, std::nullopt);
+        binding = std::exchange(信箱_->新绑定, std::nullopt);
+        logLine = std::exchange(信箱_->日志, {});
+        done = 信箱_->完成;
+    }
+    if (!logLine.empty()) plat::log().info("{}", logLine);
+    auto& settings = engine().settings();
+    if (downloaded) {
+        if (安装下载(*downloaded)) {
+            settings.set(k下载次数, settings.get(k下载次数) - 1);
+            message = "下载成功";
+        } else {
+            message = "下载失败-102";
+        }
+    }
+    if (binding) {
+        基础& r = *全局数据::数据;
+        r.绑定账号 = binding->first;
+        if (!engine().credentials().put(binding->first, binding->second))
+            plat::log().warn("the credential store refused the new binding's password");
+        r.绑定密码 = binding->second;
+    }
+    if (!message.empty()) {
+        提示(message);
+        刷新UI();
+    }
+    if (uploaded) {
+        settings.set(k上传次数, settings.get(k上传次数) - 1);
+        刷新UI();
+    }
+    if (done && 请求中_) {
+        for (auto& t : 工作线程_)
+            if (t.joinable()) t.join();
+        工作线程_.clear();
+        请求中_ = false;
+    }
+}
+
+}  // namespace game

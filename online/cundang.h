@@ -1,0 +1,91 @@
+#pragma once
+// The cloud-save panel `cundang`: register an account, log in (which binds it to this game), upload the
+// live record and download a stored one, three uploads and three downloads a day. Each request runs on
+// a worker thread with its own connection; results come back through a small mailbox under a mutex,
+// which the panel empties once per frame on the main thread. Only the main thread reads or replaces
+// the live record.
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/component.h"
+
+namespace plat {
+class Button;
+class InputField;
+class Node;
+class Text;
+}  // namespace plat
+
+namespace game {
+
+class cundang : public plat::Component {
+  public:
+    static inline cundang* instance = nullptr;
+
+    // What a worker hands to the panel. The fields keep the names of the panel's hand-over.
+    struct 信箱 {
+        std::mutex mutex;
+        std::string 注册接收信息文本;
+        bool 下载是否成功 = false;  // not set by workers: a download counts once it is installed
+        bool 上传是否成功 = false;
+        std::optional<std::string> 下载的存档;                      // JSON text, parsed on the main thread
+        std::optional<std::pair<std::string, std::string>> 新绑定;  // account and password
+        std::string 日志;                                           // a diagnostic line, logged by the panel
+        bool 完成 = false;                                          // the request in flight has ended
+    };
+
+    std::string UDPClientIP;  // HOST:PORT of the cloud-save server
+    plat::Text* 注册提示文本 = nullptr;
+    plat::Text* 文本提示文本 = nullptr;
+    plat::Text* 上传次数 = nullptr;
+    plat::Text* 下载次数 = nullptr;
+    plat::InputField* 账号物体 = nullptr;
+    plat::InputField* 密码物体 = nullptr;
+    plat::Button* 登陆物体 = nullptr;
+    plat::Button* 注册物体 = nullptr;
+    plat::Node* 面板 = nullptr;  // what the player sees; the component's node stays active
+
+    // The typed account and password.
+    const std::string& 账号() const;
+    const std::string& 密码() const;
+
+    // Builds the panel (hidden) under the main background; the root node is named "cundang".
+    static cundang& 创建(plat::Node& 背景);
+
+    void awake() override;
+    void start() override;
+    void update(float dt) override;
+    void onDestroy() override;
+
+    void 显示();
+    void 关闭();
+    void 刷新UI();
+    void 注册();
+    void 登录();
+    void 上传();
+    void 下载();
+
+    // A request is out; taps on the four buttons are ignored until it ends.
+    bool 请求中() const { return 请求中_; }
+
+    // The file beside Save.data that keeps the record a download replaced.
+    static constexpr const char* k替换前存档 = "Save.data.before-download";
+
+  private:
+    void 开始(std::string request, size_t cap, int kind);
+    void 收信();
+    bool 安装下载(const std::string& json);
+    void 提示(const std::string& text);
+
+    std::shared_ptr<信箱> 信箱_ = std::make_shared<信箱>();
+    bool 请求中_ = false;
+    bool 已开始_ = false;
+    std::vector<std::thread> 工作线程_;
+};
+
+}  // namespace game
