@@ -281,7 +281,7 @@ TEST(Headless, EveryLineGetsOneReplyAndBadOnesChangeNothing) {
               json::parse(R"(["文本提示文本"])"));
     json tree = g.request({{"op", "tree"}})["tree"];
     ASSERT_GE(tree["children"].size(), 3u);
-    EXPECT_EQ(tree["children"][0]["name"], "cundang");  // the save component comes first
+    EXPECT_EQ(tree["children"][0]["name"], "存档组件");  // the save component comes first
     EXPECT_EQ(tree["children"][1]["name"], "背景");
     EXPECT_EQ(tree["children"].back()["name"], "文本提示文本");  // drawn above every screen
     EXPECT_EQ(g.request({{"op", "text"}, {"path", "背景/关卡文本"}})["text"], "第1关");

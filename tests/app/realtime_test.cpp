@@ -16,7 +16,8 @@ ino_t inodeOf(const std::string& path) {
 TEST(RealTime, PrintsWhereToPlayAndSavesOnAStopSignal) {
     for (int sig : {SIGTERM, SIGINT}) {
         apptest::TempDir dir;
-        apptest::GameProcess g({"--data-dir", dir.path, "--seed", "5", "--listen", "127.0.0.1:0"});
+        apptest::GameProcess g(
+            {"--data-dir", dir.path, "--seed", "5", "--listen", "127.0.0.1:0", "--scene", "SampleScene"});
         // The first line comes once the scene has started and the web view was tried.
         std::string line = g.readLine();
         EXPECT_TRUE(line.rfind("idle-game: open http://127.0.0.1:", 0) == 0 ||

@@ -23,7 +23,7 @@ const panel = '背景/shengji/面板';
 
 // Runs the headless game over `data` and sends each request in turn; fails on the first refusal.
 async function prepare(data, requests) {
-  const proc = spawn(gameBin, ['--headless', '--data-dir', data, '--seed', '7', '--clock', '2026-12-18T00:30:07'], {
+  const proc = spawn(gameBin, ['--headless', '--data-dir', data, '--seed', '7', '--clock', '2026-12-18T00:30:07', '--scene', 'SampleScene'], {
     stdio: ['pipe', 'pipe', 'inherit'],
   });
   const lines = readline.createInterface({ input: proc.stdout })[Symbol.asyncIterator]();
@@ -37,7 +37,7 @@ async function prepare(data, requests) {
 }
 
 async function startWebView(data) {
-  const proc = spawn(gameBin, ['--data-dir', data, '--listen', '127.0.0.1:0', '--seed', '7'], {
+  const proc = spawn(gameBin, ['--data-dir', data, '--listen', '127.0.0.1:0', '--seed', '7', '--scene', 'SampleScene'], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const url = await new Promise((resolve, reject) => {

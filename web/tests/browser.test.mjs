@@ -57,7 +57,7 @@ function handshake(port, token, origin) {
 describe('main scene', () => {
   let game;
   before(async () => {
-    game = await startGame();
+    game = await startGame({ scene: 'SampleScene' });
   });
   after(async () => {
     await game?.stop();

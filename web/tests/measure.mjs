@@ -43,7 +43,7 @@ const browser = await startBrowser();
 const result = {};
 try {
   // ---- idle on the main scene, battle running ----
-  const game = await startGame();
+  const game = await startGame({ scene: 'SampleScene' });
   try {
     await new Promise((r) => setTimeout(r, 2000));
     result.cpuNoTabPercent = await cpuShare(game.proc.pid, Math.min(10, SECONDS));
