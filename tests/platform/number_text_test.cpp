@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -156,6 +161,61 @@ TEST(NumberText, IntegerRoundingGoesToTheEvenNeighbour) {
     EXPECT_EQ(plat::roundToInt(1e30), INT_MAX);
     EXPECT_EQ(plat::roundToInt(-1e30), INT_MIN);
     EXPECT_EQ(plat::roundToInt(kNaN), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The 15-digit form straight from the correctly rounded scientific text, with no shortcut:
+// the digits without trailing zeros, and the decimal exponent.
+std::pair<std::string, int> reference15(double v) {
+    char buf[40];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    std::string digits;
+    const char* p = buf;
+    if (*p == '-') ++p;
+    for (; p < r.ptr && *p != 'e'; ++p)
+        if (*p != '.') digits += *p;
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    int exp = 0;
+    std::from_chars(p[1] == '+' ? p + 2 : p + 1, r.ptr, exp);
+    return {digits, exp};
+}
+
+TEST(NumberText, ShortcutsGiveTheCorrectlyRoundedFifteenDigits) {
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    auto next = [&] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        double v;
+        switch (i % 4) {
+            case 0: {  // any bit pattern, subnormals included
+                uint64_t bits = next();
+                std::memcpy(&v, &bits, sizeof v);
+                break;
+            }
+            case 1:
+                v = double(int64_t(next() % 2000000000000000ull) - 1000000000000000ll);
+                break;
+            case 2:
+                v = double(next() % 100000000) / 100.0;
+                break;
+            default:
+                v = std::ldexp(double(next() % (1ull << 53)), int(next() % 200) - 100);
+                break;
+        }
+        if (!std::isfinite(v) || v == 0) continue;
+        plat::Digits15 d = plat::digits15(v);
+        auto [digits, exp] = reference15(v);
+        ASSERT_EQ(std::string(d.digits, size_t(d.count)), digits) << "value " << v;
+        ASSERT_EQ(d.exponent, exp) << "value " << v;
+        ASSERT_EQ(d.negative, v < 0);
+    }
 }
 
 }  // namespace
