@@ -425,6 +425,8 @@ TEST_F(DreamDriver, AGoodRunInItsOwnSceneClearsTheDungeonAndReturnsWithTheReward
     expected["装备强化石"] = before["装备强化石"].get<int>() + 10;
     for (auto& h : expected["角色"]) h["成长值"] = h["成长值"].get<double>() + 95;
     const json after = record();
+    // The main scene's clock marks the player present as time goes by: those times move on their own.
+    for (const char* key : {"存档时间", "离线奖励获取时间"}) expected[key] = after[key];
     for (auto it = expected.begin(); it != expected.end(); ++it)
         EXPECT_EQ(after[it.key()], it.value()) << it.key();
 }

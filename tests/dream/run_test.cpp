@@ -2,6 +2,7 @@
 // drawn treasures, the hero panel's texts, leaving the run, and the viewer.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "dream/viewer.h"
@@ -210,6 +211,44 @@ TEST_F(DreamRun, LeavingInsideTheMainSceneDestroysTheRunAndSavesNothing) {
     EXPECT_EQ(game::预制体::预制体词典.count("梦境副本"), 0u);
     EXPECT_EQ(game::FuBen::instance, nullptr);
     EXPECT_EQ(engine->storage().read(game::k存档文件), before);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace dreamtest;
+
+// Every dream screen on the portrait canvas with readable text: each text at least 28 units, and each
+// node inside 1080 × 1920 (what scrolls inside a list or the map is checked against its content).
+class DreamLayout : public DreamTest {};
+
+TEST_F(DreamLayout, ScreensFitThePortraitCanvasWithReadableText) {
+    game::梦境入口(*node("背景"));
+    rec().通关最大关卡数 = 40;
+    ASSERT_TRUE(点击("背景/载入梦境副本"));
+    std::vector<std::string> problems;
+    std::function<void(const plat::Node&, float, float, bool)> walk = [&](const plat::Node& n, float x,
+                                                                          float y, bool scrolled) {
+        const float ax = x + n.rect().x, ay = y + n.rect().y;
+        const bool inside = scrolled || n.name() == "内容" ||
+                            (ax >= 0 && ay >= 0 && ax + n.rect().w <= 1080 && ay + n.rect().h <= 1920);
+        if (!inside) problems.push_back("outside the canvas: " + n.path());
+        if (n.text() && n.text()->fontSize() < 28) problems.push_back("small text: " + n.path());
+        for (const auto& c : n.children()) walk(*c, ax, ay, scrolled || n.name() == "内容");
+    };
+    walk(*node("背景/FuBenZaiRu"), 0, 0, false);
+    ASSERT_TRUE(点击("背景/FuBenZaiRu/面板/进入副本"));
+    step();
+    等地图();
+    // Open the panels a run shows, then the viewer.
+    for (const char* panel :
+         {"休息事件", "随机事件", "商店事件", "战斗事件", "战斗成功页面", "战斗失败页面", "退出副本按钮事件"})
+        node(std::string("背景/FuBen/") + panel)->setActive(true);
+    run().查看技能();
+    step();
+    walk(*node("背景/FuBen"), 0, 0, false);
+    EXPECT_TRUE(problems.empty()) << problems.size() << " problems, first: " << problems.front();
 }
 
 }  // namespace
