@@ -5,7 +5,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace plat {
 
@@ -27,66 +26,25 @@ bool appendNonFinite(std::string& out, double v) {
 
 }  // namespace
 
-namespace {
-
-// Splits scientific text ("-1.2345e+07") into digits and exponent; returns how many digits the
-// mantissa had, of which at most 15 are kept.
-int readScientific(const char* p, const char* end, Digits15& d) {
+Digits15 digits15(double v) {
+    Digits15 d;
+    if (v == 0 || !std::isfinite(v)) return d;
+    // Scientific with 14 decimals is exactly 15 significant digits, correctly rounded.
+    char buf[40];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    const char* p = buf;
     if (*p == '-') {
         d.negative = true;
         ++p;
     }
-    int total = 0, n = 0;
-    for (; p < end && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9') {
-            ++total;
-            if (n < 15) d.digits[n++] = *p;
-        }
+    int n = 0;
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') d.digits[n++] = *p;
     int exp = 0;
-    if (p < end) std::from_chars(p[1] == '+' ? p + 2 : p + 1, end, exp);
+    if (p < res.ptr) std::from_chars(p[1] == '+' ? p + 2 : p + 1, res.ptr, exp);
     while (n > 0 && d.digits[n - 1] == '0') --n;
     d.count = n;
     d.exponent = exp;
-    return total;
-}
-
-}  // namespace
-
-Digits15 digits15(double v) {
-    Digits15 d;
-    if (v == 0 || !std::isfinite(v)) return d;
-    // Whole numbers below 10^15 are their own 15-digit form: most amounts on screen are such.
-    if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
-        long long i = static_cast<long long>(v);
-        if (i < 0) {
-            d.negative = true;
-            i = -i;
-        }
-        char tmp[16];
-        int n = 0;
-        while (i > 0) {
-            tmp[n++] = char('0' + i % 10);
-            i /= 10;
-        }
-        d.exponent = n - 1;
-        int count = 0;
-        for (int k = n - 1; k >= 0; --k) d.digits[count++] = tmp[k];
-        while (count > 0 && d.digits[count - 1] == '0') --count;
-        d.count = count;
-        return d;
-    }
-    char buf[40];
-    // The shortest text that reads back as v: when it has at most 15 digits it is also the correctly
-    // rounded 15-digit form, since any 15-digit decimal survives a trip through a normal double
-    // (subnormals carry fewer digits and take the slow path).
-    if (std::fabs(v) >= std::numeric_limits<double>::min()) {
-        auto shortest = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-        Digits15 s;
-        if (readScientific(buf, shortest.ptr, s) <= 15) return s;
-    }
-    // Scientific with 14 decimals is exactly 15 significant digits, correctly rounded.
-    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
-    readScientific(buf, res.ptr, d);
     return d;
 }
 
