@@ -68,9 +68,10 @@ void 注册梦境(plat::Engine& engine) {
 
 void 梦境入口(plat::Node& 背景) {
     if (!预制体::查找("背景")) 预制体::注册("背景", &背景);
+    // Left of the equipment button, in the row of buttons under the boss's health bar.
     plat::Engine& engine = 背景.engine();
     按钮(
-        背景, "载入梦境副本", {780, 1130, 280, 88}, "梦境副本", [&engine] { 载入梦境副本(engine); },
+        背景, "载入梦境副本", {40, 1024, 300, 88}, "梦境副本", [&engine] { 载入梦境副本(engine); },
         colour::kViolet, 36);
 }
 

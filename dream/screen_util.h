@@ -15,7 +15,7 @@ namespace ui = plat::ui;
 
 namespace colour {
 inline constexpr plat::Color kNight{16, 14, 34, 255};     // backdrop of the run
-inline constexpr plat::Color kPanel{34, 30, 64, 245};     // panels over it
+inline constexpr plat::Color kPanel{34, 30, 64, 255};     // panels over it
 inline constexpr plat::Color kCard{56, 48, 98, 255};      // cards and slots
 inline constexpr plat::Color kCardDim{40, 36, 66, 255};   // a slot with nothing in it
 inline constexpr plat::Color kViolet{150, 96, 220, 255};  // the dream's accent
