@@ -1,0 +1,145 @@
+#pragma once
+// idle-services in the fuzzing process: the store on a scratch SQLite file, both listeners on free
+// loopback ports, one network thread; and a client that sends one input as a connection's whole
+// request and reads until the server closes.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <spdlog/sinks/null_sink.h>
+#include <spdlog/spdlog.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "fuzz/common.h"
+#include "services/accounts.h"
+#include "services/context.h"
+#include "services/http_server.h"
+#include "services/password.h"
+#include "services/save_server.h"
+#include "services/store.h"
+
+namespace fuzz {
+
+class ServicesInProcess {
+  public:
+    ServicesInProcess()
+        : config_(makeConfig()),
+          connections_(config_.maxConnections, config_.maxConnectionsPerAddress),
+          saveRate_(config_.requestsPerMinute),
+          httpRate_(config_.httpRequestsPerMinute),
+          time_(svc::parseUtc8Local("2026-12-18T00:30:07"), 0),
+          login_(config_.loginClientIds, config_.loginMode, 7200 * 1000),
+          playTime_(config_.loginClientIds, "list", {"minor"}),
+          store_([] { return svc::openStore("", scratchDir()); }, 1, [](const std::string&) {}),
+          hashPool_(1, 64),
+          log_("fuzz", std::make_shared<spdlog::sinks::null_sink_mt>()),
+          work_(io_.get_executor()) {
+        svc::initCrypto();
+        std::string error;
+        if (!store_.start(error)) finding("services: the store does not open", error);
+        svc::AccountRules rules;
+        rules.cost = {1, 8192};  // the least libsodium takes: the fuzzer is after the parsing, not the hash
+        accounts_ = std::make_unique<svc::Accounts>(store_, hashPool_, rules);
+        ctx_ = std::make_unique<svc::ServerContext>(svc::ServerContext{config_, store_, *accounts_, metrics_,
+                                                                       connections_, saveRate_, httpRate_,
+                                                                       time_, login_, playTime_, log_});
+        save_ = std::make_unique<svc::SaveListener>(io_, *ctx_);
+        http_ = std::make_unique<svc::HttpListener>(io_, *ctx_);
+        if (!save_->bind("127.0.0.1:0", error) || !http_->bind("127.0.0.1:0", error))
+            finding("services: cannot listen", error);
+        save_->start();
+        http_->start();
+        thread_ = std::thread([this] { io_.run(); });
+    }
+    ~ServicesInProcess() {
+        io_.stop();
+        thread_.join();
+        hashPool_.stop();
+        store_.stop();
+    }
+
+    int savePort() const { return save_->endpoint().port(); }
+    int httpPort() const { return http_->endpoint().port(); }
+
+  private:
+    static svc::ServicesConfig makeConfig() {
+        svc::ServicesConfig c;
+        // Every input comes from one address, many per second: no limit may refuse it.
+        c.maxConnectionsPerAddress = c.maxConnections;
+        c.requestsPerMinute = 1 << 30;
+        c.httpRequestsPerMinute = 1 << 30;
+        c.maxRequestBytes = 8192;
+        c.requestTimeoutMs = 3000;
+        c.idleTimeoutMs = 3000;
+        return c;
+    }
+
+    svc::ServicesConfig config_;
+    svc::Metrics metrics_;
+    svc::ConnectionLimiter connections_;
+    svc::RateLimiter saveRate_, httpRate_;
+    svc::TimeSource time_;
+    svc::LoginStandIn login_;
+    svc::PlayTimeStandIn playTime_;
+    svc::Store store_;
+    svc::WorkerPool hashPool_;
+    spdlog::logger log_;
+    std::unique_ptr<svc::Accounts> accounts_;
+    std::unique_ptr<svc::ServerContext> ctx_;
+    boost::asio::io_context io_;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+    std::unique_ptr<svc::SaveListener> save_;
+    std::unique_ptr<svc::HttpListener> http_;
+    std::thread thread_;
+};
+
+// The server's whole answer to `request` sent on a new connection whose sending side then closes. A
+// server that keeps the connection open past the deadline is a finding: it would hold a client forever.
+inline std::string exchange(int port, std::string_view request) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) finding("socket failed");
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) finding("connect failed");
+    std::string reply;
+    char buf[65536];
+    auto drain = [&](int timeoutMs) {
+        pollfd p{fd, POLLIN, 0};
+        while (::poll(&p, 1, timeoutMs) > 0) {
+            ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) return true;  // closed (or reset after the reply)
+            reply.append(buf, size_t(n));
+        }
+        return false;
+    };
+    size_t sent = 0;
+    while (sent < request.size()) {
+        ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;  // the server closed early: what it said is still to be read
+        sent += size_t(n);
+    }
+    ::shutdown(fd, SHUT_WR);
+    const auto start = std::chrono::steady_clock::now();
+    bool closed = drain(8000);
+    ::close(fd);
+    if (!closed)
+        finding("the server kept the connection open " +
+                    std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - start)
+                                       .count()) +
+                    " ms after the request ended",
+                reply);
+    return reply;
+}
+
+}  // namespace fuzz
