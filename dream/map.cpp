@@ -363,7 +363,13 @@ void anniu::点击() {
 
     if (Yuan* map = run->地图组件()) {
         if (size_t(标识[0]) < map->事件.size())
-            for (plat::Node* n : map->事件[size_t(标识[0])].事件) n->getComponent<anniu>()->设置可点击(false);
+            for (plat::Node* n : map->事件[size_t(标识[0])].事件) {
+                n->getComponent<anniu>()->设置可点击(false);
+                // The nodes passed by fade, so the path taken stands out.
+                if (n != &node())
+                    if (plat::Node* picture = n->find("图片"))
+                        picture->image()->setColor({255, 255, 255, 70});
+            }
         map->标记当前(node());
     }
     for (plat::Node* n : 下个点亮) n->getComponent<anniu>()->设置可点击(true);

@@ -1,5 +1,5 @@
-// Phone-size pictures of the dream dungeon as the browser shows it: the map after the first rest, a
-// fight, the victory page with cards taken, and the shop.
+// Phone-size pictures of the dream dungeon as the browser shows it: the entry panel, a fight, the victory
+// page with cards taken, the map after the first rest and fight, and the shop.
 //
 //   node tests/dream/screenshots.mjs [BUILD_DIR]     (default build/dream)
 //
@@ -126,8 +126,7 @@ async function main() {
     await byPath(page, `${nodes}/anniu0_0`).click();
     await byPath(page, `${run}/休息事件/XiuXI/增加攻击力按钮`).click();
     await byPath(page, `${run}/休息事件/XiuXI/退出事件`).click();
-    await settle(1200);
-    await shot('dream-map.png');
+    await settle(600);
 
     // Walk on: fights first until the victory page has been seen, then towards a shop.
     let fought = false;
@@ -147,9 +146,11 @@ async function main() {
             await shot('dream-victory.png');
           }
         }
-        fought = true;
         await byPath(page, `${page_}/底栏/战斗成功退出事件`).click();
-        await settle(600);
+        await settle(1200);
+        // The map after the first rest and the first fight: the path taken, the nodes open next.
+        if (!fought) await shot('dream-map.png');
+        fought = true;
         continue;
       }
       if (await visible(page, `${run}/商店事件/ShanDian`)) {
