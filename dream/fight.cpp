@@ -486,7 +486,8 @@ void ZhanDou::点击攻击宝物() {
 // ---- damage -------------------------------------------------------------------------------------------
 
 void ZhanDou::扣除生命值(副本角色&, 副本角色& X, double 伤害量, int) {
-    if (!战斗是否开启) return;
+    // A hit of nothing (an attack worn down to 0 or below) does nothing at all, not even a number.
+    if (!战斗是否开启 || !(伤害量 > 0)) return;
     const double final = 实际伤害(X, 伤害量);
     X.当前生命值 -= final;
     if (X.角色下标 == -1) {

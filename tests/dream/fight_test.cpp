@@ -80,6 +80,8 @@ TEST_F(DreamFight, AttackTimersFireStrictlyAboveTheIntervalThenStartAgain) {
         step(c.period * 3);
         EXPECT_EQ(z->敌人.最大生命值, 1040) << c.interval;
         EXPECT_EQ(z->角色.当前生命值, 1000);
+        // Hits of nothing show no numbers either.
+        EXPECT_TRUE(z->角色伤害文本父组件->children().empty());
     }
 }
 
