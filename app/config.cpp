@@ -118,8 +118,8 @@ const std::vector<Setting>& settings() {
                      gameString(&game::GameConfig::saveServer,
                                 [](const std::string& s) { return parseHostPort(s, 1); })});
         t.push_back(
-            {"online.time_url", "an http:// URL", Setting::String,
-             gameString(&game::GameConfig::timeUrl, [](const std::string& s) { return httpUrl(s, false); })});
+            {"online.time_url", "an http:// or https:// URL", Setting::String,
+             gameString(&game::GameConfig::timeUrl, [](const std::string& s) { return httpUrl(s, true); })});
         t.push_back({"online.services_url", "an http:// URL", Setting::String,
                      gameString(&game::GameConfig::servicesUrl,
                                 [](const std::string& s) { return httpUrl(s, false); })});

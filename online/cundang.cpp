@@ -147,19 +147,20 @@ void cundang::onDestroy() {
         if (t.joinable()) t.detach();
 }
 
-void cundang::start() {
+void cundang::准备() {
     auto& s = engine().settings();
     if (!s.has(k上传次数)) s.set(k上传次数, k每日次数);
     if (!s.has(k下载次数)) s.set(k下载次数, k每日次数);
-    {
-        std::lock_guard lock(信箱_->mutex);
-        信箱_->注册接收信息文本.clear();
-    }
-    已开始_ = true;
+}
+
+void cundang::start() {
+    // The mailbox starts empty; a request sent before this first pass keeps its answer.
+    准备();
     刷新UI();
 }
 
 void cundang::显示() {
+    准备();
     面板->setActive(true);
     plat::Node& n = node();
     if (n.parent()) n.setSiblingIndex(int(n.parent()->children().size()) - 1);
@@ -245,10 +246,11 @@ void cundang::开始(std::string request, size_t cap, int kind) {
         return;
     }
     请求中_ = true;
+    提示("");  // the answer to this request shows here
 }
 
 void cundang::update(float) {
-    if (已开始_) 收信();
+    收信();
 }
 
 bool cundang::安装下载(const std::string& json) {

@@ -77,6 +77,7 @@ class cundang : public plat::Component {
     static constexpr const char* k替换前存档 = "Save.data.before-download";
 
   private:
+    void 准备();
     void 开始(std::string request, size_t cap, int kind);
     void 收信();
     bool 安装下载(const std::string& json);
@@ -84,7 +85,6 @@ class cundang : public plat::Component {
 
     std::shared_ptr<信箱> 信箱_ = std::make_shared<信箱>();
     bool 请求中_ = false;
-    bool 已开始_ = false;
     std::vector<std::thread> 工作线程_;
 };
 
