@@ -59,7 +59,9 @@ void 注册梦境(plat::Engine& engine) {
     engine.registerScene(kDreamScene, [](plat::Node& root) {
         // This scene holds nothing but a run carried across from the main scene.
         全局梦境副本::是否跨场景 = true;
-        plat::Node& save = root.addChild("cundang");
+        // The run's 存档预制体: the save component that loads the file the entry panel wrote and writes it
+        // again when the run ends.
+        plat::Node& save = root.addChild("存档预制体");
         save.addComponent<savs>();
         FuBen& run = FuBen::创建(root.addChild("FuBen"));
         run.存档预制体 = &save;

@@ -41,7 +41,7 @@ class DreamTest : public ::testing::Test {
         engine = std::make_unique<plat::Engine>(plat::EngineConfig{tmp.path(), seed, kClock});
         game::注册梦境(*engine);
         engine->registerScene("测试", [](plat::Node& root) {
-            root.addChild("cundang").addComponent<game::savs>();
+            root.addChild("存档组件").addComponent<game::savs>();
             plat::Node& bg = root.addChild("背景");
             bg.setRect({0, 0, 1080, 1920});
             game::预制体::注册("背景", &bg);
