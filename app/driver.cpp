@@ -22,6 +22,31 @@ struct Refusal {
 constexpr int64_t kMaxSteps = 1'000'000'000;  // about 230 days of simulated time in one request
 constexpr double kMaxSeconds = 20'000'000.0;  // the same bound in seconds
 constexpr size_t kMaxLine = 4 * 1024 * 1024;  // longer lines are refused, not buffered
+// Values are written back out recursively (`set` hands its value on as text), so a line nested deeper
+// than any request needs is refused before it is read rather than run the stack out.
+constexpr int kMaxDepth = 64;
+
+bool nestedTooDeeply(std::string_view text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
 
 const json& field(const json& req, const char* name) {
     auto it = req.find(name);
@@ -91,6 +116,8 @@ std::string Driver::handle(std::string_view line) {
     json reply = {{"ok", true}};
     try {
         if (line.size() > kMaxLine) throw Refusal{"line too long"};
+        if (nestedTooDeeply(line))
+            throw Refusal{"malformed JSON: nested more than " + std::to_string(kMaxDepth) + " levels deep"};
         json req;
         try {
             req = json::parse(line);

@@ -2,6 +2,8 @@
 // secret stored afterwards is there on the next start, and the file stays readable by its owner only.
 #include <sys/stat.h>
 
+#include <spdlog/spdlog.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,7 +12,13 @@
 #include "fuzz/common.h"
 #include "fuzz/stores.h"
 #include "platform/credential_store.h"
+#include "platform/log.h"
 #include "platform/storage.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    plat::log().set_level(spdlog::level::off);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -15,8 +15,8 @@ namespace {
 using svc::wire::RequestReader;
 using Status = RequestReader::Status;
 
-// Small enough that inputs of a few kilobytes reach the limit.
-constexpr size_t kMaxUpload = 3000;
+// Small enough that inputs of a few kilobytes reach the limit, and above the bound of the other requests.
+constexpr size_t kMaxUpload = 6000;
 
 bool sameRequest(const svc::wire::Request& a, const svc::wire::Request& b) {
     return a.op == b.op && a.account == b.account && a.password == b.password && a.save == b.save;

@@ -12,6 +12,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -113,32 +114,40 @@ inline std::string exchange(int port, std::string_view request) {
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) finding("connect failed");
     std::string reply;
     char buf[65536];
-    auto drain = [&](int timeoutMs) {
-        pollfd p{fd, POLLIN, 0};
-        while (::poll(&p, 1, timeoutMs) > 0) {
+    const auto start = std::chrono::steady_clock::now();
+    auto waited = [&start] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    // libFuzzer's timers interrupt the wait now and then: only the deadline ends it.
+    auto drain = [&](int64_t timeoutMs) {
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            const int64_t left = timeoutMs - waited();
+            if (left <= 0) return false;
+            int ready = ::poll(&p, 1, int(left));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) return false;
             ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return true;  // closed (or reset after the reply)
             reply.append(buf, size_t(n));
         }
-        return false;
     };
     size_t sent = 0;
     while (sent < request.size()) {
         ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;  // the server closed early: what it said is still to be read
         sent += size_t(n);
     }
     ::shutdown(fd, SHUT_WR);
-    const auto start = std::chrono::steady_clock::now();
     bool closed = drain(8000);
     ::close(fd);
     if (!closed)
-        finding("the server kept the connection open " +
-                    std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       std::chrono::steady_clock::now() - start)
-                                       .count()) +
-                    " ms after the request ended",
-                reply);
+        finding(
+            "the server kept the connection open " + std::to_string(waited()) + " ms after the request ended",
+            reply);
     return reply;
 }
 

@@ -1,5 +1,7 @@
 // The settings store's file as a disk may hold it: loading never fails the game and never loses the
 // file, and a value set afterwards is there on the next start.
+#include <spdlog/spdlog.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,8 +9,14 @@
 
 #include "fuzz/common.h"
 #include "fuzz/stores.h"
+#include "platform/log.h"
 #include "platform/settings_store.h"
 #include "platform/storage.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    plat::log().set_level(spdlog::level::off);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

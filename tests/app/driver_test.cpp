@@ -191,6 +191,23 @@ TEST_F(DriverTest, BadLinesGetAnErrorAndTheGameGoesOn) {
     EXPECT_FALSE(driver_->finished());
 }
 
+TEST_F(DriverTest, ALineNestedTooDeeplyIsRefusedBeforeItIsRead) {
+    auto setLine = [](const std::string& value) {
+        return "{\"op\":\"set\",\"field\":\"金币\",\"value\":" + value + "}";
+    };
+    auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    // A million levels once ran the stack out while the value was written back out for `set`.
+    json r = send(setLine(nested(1000000)));
+    EXPECT_EQ(r["ok"], false);
+    EXPECT_NE(r.value("error", "").find("nested more than 64 levels"), std::string::npos) << r.dump();
+    EXPECT_EQ(record_, "{\"金币\":1000.0}");
+    EXPECT_EQ(send(setLine(nested(64)))["ok"], false);  // with the request's own object: 65 levels
+    EXPECT_EQ(send(setLine(nested(63)))["ok"], true);
+    // Brackets inside a text are no nesting.
+    EXPECT_EQ(send(setLine("\"\\\"" + std::string(100, '[') + "\""))["ok"], true);
+    EXPECT_EQ(send(R"({"op":"step","n":1})")["ok"], true);
+}
+
 TEST_F(DriverTest, StepAndAdvanceCountSimulatedTime) {
     EXPECT_EQ(send(R"({"op":"step","n":0})")["steps"], 0);
     EXPECT_EQ(send(R"({"op":"step","n":151})")["steps"], 151);
