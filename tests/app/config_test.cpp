@@ -192,7 +192,7 @@ TEST(Config, BadSettingsAndFlagsStopStartUpWithStatus2) {
         {{"--seed"}, {"--seed needs a value"}},
         {{"--clock", "yesterday"}, {"--clock yesterday: expected an ISO-8601 date and time"}},
         {{"--listen", "nowhere"}, {"--listen nowhere: expected HOST:PORT"}},
-        {{"--scene", "NoSuchScene"}, {"--scene NoSuchScene: unknown scene (known: SampleScene"}},
+        {{"--scene", "NoSuchScene"}, {"--scene NoSuchScene: unknown scene (known: Launch, SampleScene"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"--headless", "--data-dir", dir.file("data")};
