@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "game_process.h"
 #include "state/game_config.h"
@@ -209,8 +210,10 @@ TEST(Headless, NewGameAutosavesOnThe151stStep) {
     EXPECT_EQ(rec["礼包"], ordered_json(std::vector<bool>(11, false)));
 
     // The new-game values exactly as the writer puts them (doubles keep their ".0").
+    // The presence time follows the clock once the time query has answered (here: failed).
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"re("存档时间":"12/18/2026 00:30:(0[7-9]|10)")re")))
+        << text;
     const char* expected[] = {
-        R"("存档时间":"12/18/2026 00:30:07")",
         R"("广告时间":"12/18/2026 00:00:00")",
         R"("离线奖励获取时间":"01/01/0001 00:00:00")",
         R"("广告冷却时间":0.0)",
