@@ -46,8 +46,14 @@ class PagesThroughDriver : public ::testing::Test {
         return ok({{"op", "text"}, {"path", path}})["text"].get<std::string>();
     }
     // Empty while the record's text equals `before`; else the text around the first difference.
-    std::string changed(const std::string& before) {
-        std::string now = recordText();
+    // What changed since `before`, leaving out the presence time, which follows the clock.
+    std::string changed(const std::string& beforeText) {
+        auto strip = [](const std::string& t) {
+            json j = json::parse(t);
+            j.erase("存档时间");
+            return j.dump();
+        };
+        const std::string now = strip(recordText()), before = strip(beforeText);
         if (now == before) return {};
         size_t at = std::mismatch(now.begin(), now.end(), before.begin(), before.end()).first - now.begin();
         size_t from = at > 60 ? at - 60 : 0;
