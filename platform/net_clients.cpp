@@ -344,7 +344,8 @@ bool decodeChunked(std::string_view body, std::string& out) {
         if (sizeText.empty() || ec != std::errc() || p != sizeText.data() + sizeText.size()) return false;
         body.remove_prefix(eol + 2);
         if (n == 0) return true;
-        if (body.size() < n + 2 || body.substr(n, 2) != "\r\n") return false;
+        // n may be as large as 16 hex digits make it: compare without adding to it.
+        if (body.size() < 2 || n > body.size() - 2 || body.substr(n, 2) != "\r\n") return false;
         out.append(body.substr(0, n));
         body.remove_prefix(n + 2);
     }
@@ -413,7 +414,8 @@ bool parseHttpReply(std::string_view raw, int& status, std::string& body, std::s
     }
     std::string_view code = statusLine.substr(sp + 1, 3);
     auto [p, ec] = std::from_chars(code.data(), code.data() + 3, status);
-    if (ec != std::errc() || p != code.data() + 3) {
+    // Three digits: from_chars alone would also take "-40".
+    if (ec != std::errc() || p != code.data() + 3 || code[0] < '0' || code[0] > '9') {
         error = "bad HTTP status line";
         return false;
     }

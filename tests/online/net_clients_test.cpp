@@ -79,6 +79,11 @@ TEST(HttpReplies, ByLengthChunkedOrToTheEnd) {
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false, 0, ""},
         {"SSH-2.0 hello\r\n\r\n", false, 0, ""},
         {"HTTP/1.1 2x0 OK\r\n\r\n", false, 0, ""},
+        {"HTTP/1.1 -40 OK\r\n\r\n", false, 0, ""},
+        // A chunk size near the top of size_t once wrapped the bounds check and threw on the worker.
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffff\r\nabc\r\n0\r\n\r\n", false,
+         0, ""},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nfffffffffffffffe\r\n", false, 0, ""},
     };
     for (const Case& c : cases) {
         int status = 0;
