@@ -245,8 +245,11 @@ TEST(Headless, NewGameAutosavesOnThe151stStep) {
     for (const char* e : expected) EXPECT_NE(text.find(e), std::string::npos) << e << "\n in: " << text;
     EXPECT_EQ(text.find("绑定密码"), std::string::npos);
 
-    // The backup holds the same record.
-    EXPECT_EQ(saveText(backup), text);
+    // The backup holds the same record, but for the presence time, which follows the clock.
+    auto withoutPresence = [](const std::string& t) {
+        return std::regex_replace(t, std::regex(R"re("存档时间":"[^"]*")re"), R"("存档时间":"")");
+    };
+    EXPECT_EQ(withoutPresence(saveText(backup)), withoutPresence(text));
 }
 
 TEST(Headless, EveryLineGetsOneReplyAndBadOnesChangeNothing) {
@@ -300,11 +303,10 @@ TEST(Headless, TheLogNeverReachesTheReplies) {
     apptest::RunResult r = apptest::runGame(apptest::headlessArgs(dir.path),
                                             "{\"op\":\"step\",\"n\":160}\n{\"op\":\"scene\"}\nnot json\n");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(
-        r.out,
-        "{\"ok\":true,\"steps\":160}\n{\"ok\":true,\"scene\":\"SampleScene\"}\n"
-        "{\"ok\":false,\"error\":\"malformed JSON: parse error at line 1, "
-        "column 2: syntax error while parsing value - invalid literal; last read: 'no'\"}\n");
+    EXPECT_EQ(r.out,
+              "{\"ok\":true,\"steps\":160}\n{\"ok\":true,\"scene\":\"SampleScene\"}\n"
+              "{\"ok\":false,\"error\":\"malformed JSON: parse error at line 1, "
+              "column 2: syntax error while parsing value - invalid literal; last read: 'no'\"}\n");
     EXPECT_NE(r.err.find("Save.data"), std::string::npos) << "the log goes to standard error";
 }
 
