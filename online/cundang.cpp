@@ -1,6 +1,7 @@
 #include "online/cundang.h"
 
 #include "online/cloud_protocol.h"
+#include "online/screen_style.h"
 #include "online/time_rules.h"
 #include "platform/credential_store.h"
 #include "platform/engine.h"
@@ -95,7 +96,7 @@ cundang& cundang::创建(plat::Node& 背景) {
     plat::Node& shade = ui::modal(root, "面板");
     shade.setActive(false);
     p.面板 = &shade;
-    plat::Node& card = ui::panel(shade, "卡片", {60, 280, 960, 1360}, ui::palette::kPanel);
+    plat::Node& card = ui::panel(shade, "卡片", {60, 280, 960, 1360}, k卡片色);
     ui::panel(card, "标题底", {0, 0, 960, 120}, ui::palette::kPanelLight);
     ui::label(card, "标题", {0, 20, 960, 80}, "云存档", 52, ui::palette::kGold);
     p.注册提示文本 =

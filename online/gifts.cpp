@@ -2,6 +2,7 @@
 
 #include "battle/tip_text.h"
 #include "online/guanggao.h"
+#include "online/screen_style.h"
 #include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/storage.h"
@@ -64,8 +65,9 @@ void 发放(基础& r, const 礼包码奖励& g) {
     r.精魄 += g.精魄;
 }
 
-plat::Node& 页面卡片(plat::Node& root, float h, const char* title) {
-    plat::Node& card = ui::panel(root, "卡片", {90, (1920 - h) / 2, 900, h}, ui::palette::kPanel);
+// A page's card, clear of the tip line at the lower third of the screen.
+plat::Node& 页面卡片(plat::Node& root, float top, float h, const char* title) {
+    plat::Node& card = ui::panel(root, "卡片", {90, top, 900, h}, k卡片色);
     ui::panel(card, "标题底", {0, 0, 900, 120}, ui::palette::kPanelLight);
     ui::label(card, "标题", {0, 20, 900, 80}, title, 52, ui::palette::kGold);
     return card;
@@ -130,7 +132,7 @@ void CDKudp::注册模板(plat::Engine& engine) {
 CDKudp& CDKudp::创建(plat::Node& parent) {
     plat::Node& root = ui::modal(parent, k模板);
     CDKudp& p = root.addComponent<CDKudp>();
-    plat::Node& card = 页面卡片(root, 760, "礼包兑换");
+    plat::Node& card = 页面卡片(root, 560, 760, "礼包兑换");
     ui::label(card, "说明", {40, 150, 820, 60}, "请输入礼包码（区分大小写）", 32, ui::palette::kTextDim);
     plat::Node& field = ui::panel(card, "输入框", {60, 230, 780, 110}, ui::palette::kPanelLight);
     p.输入框 = &field.addInputField();
@@ -172,7 +174,7 @@ void libao::注册模板(plat::Engine& engine) {
 libao& libao::创建(plat::Node& parent) {
     plat::Node& root = ui::modal(parent, k模板);
     libao& p = root.addComponent<libao>();
-    plat::Node& card = 页面卡片(root, 1240, "礼包");
+    plat::Node& card = 页面卡片(root, 160, 1240, "礼包");
     static constexpr const char* k说明[k礼包数] = {"钻石+10 兽肉+100 魂晶+200", "钻石+10 清源之气+10000",
                                                    "钻石+50", "钻石+20 技能丹+10 潜力丹+10"};
     for (int i = 0; i < k礼包数; ++i) {

@@ -6,6 +6,7 @@
 #include "dream/dream.h"
 #include "equipment/zhuangbei.h"
 #include "online/gifts.h"
+#include "online/screen_style.h"
 #include "online/time_rules.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -101,7 +102,7 @@ void 两小时收益(基础& r) {
     plat::Node& shade = ui::modal(root, "广告确定界面");
     shade.setActive(false);
     p.广告确定界面 = &shade;
-    plat::Node& card = ui::panel(shade, "对话框", {140, 700, 800, 520}, ui::palette::kPanel);
+    plat::Node& card = ui::panel(shade, "对话框", {140, 700, 800, 520}, k卡片色);
     ui::label(card, "标题", {0, 30, 800, 80}, "观看视频", 48, ui::palette::kGold);
     ui::label(card, "说明", {40, 130, 720, 160}, "观看一段完整的视频即可获得奖励，\n中途关闭将无法获得奖励。",
               32, ui::palette::kText);
@@ -195,7 +196,7 @@ void 广告播放器::广告奖励获取() {
     plat::Node& root = ui::modal(背景, "广告");
     root.setActive(false);
     广告& p = root.addComponent<广告>();
-    plat::Node& card = ui::panel(root, "卡片", {30, 80, 1020, 1760}, ui::palette::kPanel);
+    plat::Node& card = ui::panel(root, "卡片", {30, 80, 1020, 1760}, k卡片色);
     ui::panel(card, "标题底", {0, 0, 1020, 110}, ui::palette::kPanelLight);
     ui::label(card, "标题", {0, 15, 1020, 80}, "钻石商城", 52, ui::palette::kGold);
     p.钻石文本 = ui::label(card, "钻石文本", {30, 120, 960, 60}, "", 36, ui::palette::kGold).text();

@@ -5,6 +5,7 @@
 #include "battle/attribute_bonus.h"
 #include "battle/tip_text.h"
 #include "battle/zhandou.h"
+#include "online/screen_style.h"
 #include "online/time_rules.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -39,7 +40,7 @@ constexpr int kMaxOfflineKills = 100000;
     root.setActive(false);
     离线奖励& p = root.addComponent<离线奖励>();
     p.canvas = &背景;
-    plat::Node& card = ui::panel(root, "面板", {90, 420, 900, 1080}, ui::palette::kPanel);
+    plat::Node& card = ui::panel(root, "面板", {90, 420, 900, 1080}, k卡片色);
     ui::panel(card, "标题底", {0, 0, 900, 120}, ui::palette::kPanelLight);
     ui::label(card, "标题", {0, 20, 900, 80}, "离线奖励", 52, ui::palette::kGold);
     p.离线时间文本 = ui::label(card, "离线时间文本", {40, 140, 820, 140}, "", 36).text();

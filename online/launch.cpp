@@ -1,5 +1,6 @@
 #include "online/launch.h"
 
+#include "online/screen_style.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/node.h"
@@ -20,7 +21,7 @@ plat::Node& 对话框(plat::Node& parent, const std::string& name, const std::st
                    std::function<void()> close, const std::string& closeName) {
     plat::Node& shade = ui::modal(parent, name);
     shade.setActive(false);
-    plat::Node& card = ui::panel(shade, "对话框", {140, 720, 800, 480}, ui::palette::kPanel);
+    plat::Node& card = ui::panel(shade, "对话框", {140, 720, 800, 480}, k卡片色);
     ui::label(card, "说明", {40, 60, 720, 200}, text, 36, ui::palette::kText);
     ui::button(card, closeName, {250, 310, 300, 110}, "确定", std::move(close), ui::palette::kButton, 40);
     return shade;
@@ -35,7 +36,7 @@ plat::Node& 对话框(plat::Node& parent, const std::string& name, const std::st
     ui::label(screen, "标题", {0, 180, 1080, 160}, "放置修仙", 96, ui::palette::kGold);
     ui::label(screen, "副标题", {0, 340, 1080, 60}, "挂机也能成仙", 36, ui::palette::kTextDim);
 
-    plat::Node& notice = ui::panel(screen, "游戏公告面板", {90, 460, 900, 860}, ui::palette::kPanel);
+    plat::Node& notice = ui::panel(screen, "游戏公告面板", {90, 460, 900, 860}, k卡片色);
     s.游戏公告面板 = &notice;
     ui::panel(notice, "标题底", {0, 0, 900, 110}, ui::palette::kPanelLight);
     ui::label(notice, "标题", {0, 15, 900, 80}, "游戏公告", 48, ui::palette::kGold);
@@ -60,7 +61,7 @@ plat::Node& 对话框(plat::Node& parent, const std::string& name, const std::st
     s.防沉迷界面 = &panel;
     login& l = panel.addComponent<login>();
     s.登录面板 = &l;
-    plat::Node& card = ui::panel(panel, "卡片", {90, 560, 900, 800}, ui::palette::kPanel);
+    plat::Node& card = ui::panel(panel, "卡片", {90, 460, 900, 860}, k卡片色);
     ui::panel(card, "标题底", {0, 0, 900, 110}, ui::palette::kPanelLight);
     ui::label(card, "标题", {0, 15, 900, 80}, "账号登录", 48, ui::palette::kGold);
     ui::label(card, "说明", {50, 150, 800, 240},

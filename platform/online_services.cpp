@@ -92,7 +92,7 @@ class AdStandIn final : public Advertising, public std::enable_shared_from_this<
     void showOverlay(std::function<void(bool)> finish) {
         Node& shade = ui::modal(engine_.root(), "广告视频");
         shade.setSiblingIndex(int(engine_.root().children().size()) - 1);
-        Node& card = ui::panel(shade, "视频", {90, 560, 900, 800}, ui::palette::kPanel);
+        Node& card = ui::panel(shade, "视频", {90, 560, 900, 800}, {24, 28, 48, 255});
         ui::label(card, "标题", {0, 40, 900, 80}, "激励视频", 48, ui::palette::kGold);
         ui::panel(card, "画面", {60, 150, 780, 400}, {10, 12, 24, 255});
         ui::label(card, "画面文字", {60, 300, 780, 100}, "▶ 视频播放中", 44, ui::palette::kTextDim);

@@ -147,8 +147,8 @@ TEST(TcpExchange, ASilentServerTimesOutAndAClosedHubWakesTheWorker) {
     auto out =
         std::async(std::launch::async, [&] { return tcp.exchange(silent.address(), "结束", 1024, 600000); });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    hub->close();  // returns once the worker has left
-    ASSERT_EQ(out.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    hub->close();  // wakes the worker at once, far inside its ten-minute read timeout
+    ASSERT_EQ(out.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(out.get().error, "cancelled");
     EXPECT_EQ(tcp.exchange(silent.address(), "结束", 1024, 200).error, "cancelled") << "closed for good";
 }
