@@ -14,6 +14,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,13 +106,22 @@ class ServicesInProcess {
 // The server's whole answer to `request` sent on a new connection whose sending side then closes. A
 // server that keeps the connection open past the deadline is a finding: it would hold a client forever.
 inline std::string exchange(int port, std::string_view request) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) finding("socket failed");
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(uint16_t(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) finding("connect failed");
+    int fd = -1;
+    // Thousands of connections a second can use up the local ports for a moment: wait for one.
+    for (int attempt = 0;; ++attempt) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0) finding("socket failed");
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) break;
+        const int err = errno;
+        ::close(fd);
+        if ((err != EADDRNOTAVAIL && err != EINTR) || attempt == 1000)
+            finding("connect failed: " + std::string(std::strerror(err)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     std::string reply;
     char buf[65536];
     const auto start = std::chrono::steady_clock::now();
@@ -143,6 +153,9 @@ inline std::string exchange(int port, std::string_view request) {
     }
     ::shutdown(fd, SHUT_WR);
     bool closed = drain(8000);
+    // Closed at once, without a TIME_WAIT that would hold the port for a minute.
+    linger noWait{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &noWait, sizeof noWait);
     ::close(fd);
     if (!closed)
         finding(

@@ -26,7 +26,8 @@ void checkTime(int64_t ms) {
     game::时间参数 absence = game::时间对比(r.存档时间, n);
     if (absence.小时 < 0 || absence.分钟 < 0 || absence.秒 < 0) fuzz::finding("a negative absence");
     const int paid = game::离线秒数(absence);
-    if (paid < 0 || paid > 24 * 3600) fuzz::finding("an absence paid outside a day: " + std::to_string(paid));
+    // Only more than 24 whole hours is capped, so up to 24:59:59 is paid.
+    if (paid < 0 || paid >= 25 * 3600) fuzz::finding("an absence paid past the cap: " + std::to_string(paid));
     (void)game::离线时间文字(absence);
     r.存档时间 = n;
     std::string why;

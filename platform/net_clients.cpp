@@ -282,9 +282,10 @@ class TlsStream final : public Stream {
     }
 
     static SSL_CTX* context(const std::string& extraCa, std::string& error) {
-        // One context per extra file, built once: loading the system store is the slow part.
+        // One context per extra file, built once: loading the system store is the slow part. Never
+        // destroyed, not even at exit, when a detached network worker may still be in a handshake.
         static std::mutex mutex;
-        static std::map<std::string, SSL_CTX*> contexts;
+        static auto& contexts = *new std::map<std::string, SSL_CTX*>;
         std::lock_guard lock(mutex);
         if (auto it = contexts.find(extraCa); it != contexts.end()) return it->second;
         SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -35,6 +36,9 @@ TEST(KillTest, EveryRestartLoadsTheLastSaveOrTheOneBefore) {
     int cutBefore = 0;           // restarts that found the cut batch's save not done
     int cutAfter = 0;            // restarts that found it done
     bool cutPending = false;     // a batch was cut whose outcome the next load shows
+    // How long a full batch took here: the kill moments spread over it, so that they straddle the save
+    // on a slow machine or a sanitizer build too.
+    int64_t batchMicros = 1000;
     const auto t0 = std::chrono::steady_clock::now();
     for (int run = 0; run < kRuns; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
@@ -74,8 +78,12 @@ TEST(KillTest, EveryRestartLoadsTheLastSaveOrTheOneBefore) {
         bool ok = true;
         for (int b = 0; b < batches && ok; ++b) {
             ++sent;
-            ok = g.request({{"op", "set"}, {"field", "钻石"}, {"value", sent}})["ok"] == true &&
-                 g.request({{"op", "step"}, {"n", 151}})["ok"] == true;
+            ok = g.request({{"op", "set"}, {"field", "钻石"}, {"value", sent}})["ok"] == true;
+            const auto stepped = std::chrono::steady_clock::now();
+            ok = ok && g.request({{"op", "step"}, {"n", 151}})["ok"] == true;
+            batchMicros = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now() - stepped)
+                              .count();
             if (ok) confirmed = sent;
         }
         ASSERT_TRUE(ok) << g.errorText();
@@ -83,7 +91,8 @@ TEST(KillTest, EveryRestartLoadsTheLastSaveOrTheOneBefore) {
         ++sent;
         ASSERT_EQ(g.request({{"op", "set"}, {"field", "钻石"}, {"value", sent}})["ok"], true);
         g.sendRaw("{\"op\":\"step\",\"n\":151}\n");
-        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 1500));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(rng() % std::max<int64_t>(1500, batchMicros * 3 / 2)));
         g.kill(SIGKILL);
         EXPECT_EQ(g.wait(), 128 + SIGKILL);
         cutPending = true;
