@@ -19,6 +19,7 @@ class Rewards : public ::testing::Test {
         json heroes = g.record()["角色"];
         for (auto& h : heroes) h["是否上阵"] = false;
         g.set("角色", heroes);
+        g.step(1);  // every screen has started, as a player's first tap finds them
     }
     static std::vector<std::string> withAdSeconds() {
         std::vector<std::string> a = pointNowhere();
