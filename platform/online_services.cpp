@@ -211,6 +211,12 @@ class HttpPlayTime final : public PlayTimeService {
     int timeout_;
 };
 
+// No system browser behind the web view: the address goes to the diagnostic log for whoever runs it.
+class LoggedPages final : public WebPages {
+  public:
+    void open(const std::string& url) override { log().info("web page asked for: {}", url); }
+};
+
 std::string withoutTrailingSlash(std::string s) {
     while (!s.empty() && s.back() == '/') s.pop_back();
     return s;
@@ -266,6 +272,7 @@ OnlineServices::OnlineServices(Engine& engine, OnlineOptions o)
     s.ads = ads;
     s.login = makeHttpLogin(http, o.servicesUrl, o.clientId, o.readTimeoutMs);
     s.playTime = makeHttpPlayTime(http, o.servicesUrl, o.clientId, o.readTimeoutMs);
+    s.pages = std::make_shared<LoggedPages>();
     engine.services() = std::move(s);
 }
 
