@@ -13,6 +13,7 @@ import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
+import { closeStartPanel, noTimeService } from '../start_panel.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const buildDir = path.resolve(process.argv[2] || path.join(sourceDir, 'build', 'battle'));
@@ -32,7 +33,7 @@ function hero(name, attack, interval, growth, onLine, skills) {
 }
 
 async function prepare(data, requests) {
-  const proc = spawn(gameBin, ['--headless', '--data-dir', data, '--seed', '7', '--clock', '2026-12-18T00:30:07', '--scene', 'SampleScene'], {
+  const proc = spawn(gameBin, ['--headless', '--data-dir', data, '--seed', '7', '--clock', '2026-12-18T00:30:07', '--scene', 'SampleScene', ...noTimeService], {
     stdio: ['pipe', 'pipe', 'inherit'],
   });
   const lines = readline.createInterface({ input: proc.stdout })[Symbol.asyncIterator]();
@@ -46,7 +47,7 @@ async function prepare(data, requests) {
 }
 
 async function startWebView(data) {
-  const proc = spawn(gameBin, ['--data-dir', data, '--listen', '127.0.0.1:0', '--seed', '7', '--scene', 'SampleScene'], {
+  const proc = spawn(gameBin, ['--data-dir', data, '--listen', '127.0.0.1:0', '--seed', '7', '--scene', 'SampleScene', ...noTimeService], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const url = await new Promise((resolve, reject) => {
@@ -141,6 +142,7 @@ async function browse(data, script) {
     const page = await context.newPage();
     await page.goto(game.url);
     await page.waitForFunction(() => window.__idle && window.__idle.frames > 0, null, { timeout: 15000 });
+    await closeStartPanel(page);
     const settle = (ms = 600) => page.waitForTimeout(ms);
     await settle();
     await script(page, (name) => page.screenshot({ path: path.join(outDir, name) }), settle);

@@ -12,6 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
+import { closeStartPanel, noTimeService } from '../start_panel.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const buildDir = path.resolve(process.argv[2] || path.join(sourceDir, 'build', 'dream'));
@@ -27,7 +28,7 @@ const page_ = `${run}/战斗成功页面/ZhanDouChengGong`;
 async function prepare(data, requests) {
   const proc = spawn(
     gameBin,
-    ['--headless', '--data-dir', data, '--seed', '7', '--clock', '2026-12-18T00:30:07', '--scene', 'SampleScene'],
+    ['--headless', '--data-dir', data, '--seed', '7', '--clock', '2026-12-18T00:30:07', '--scene', 'SampleScene', ...noTimeService],
     { stdio: ['pipe', 'pipe', 'inherit'] },
   );
   const lines = readline.createInterface({ input: proc.stdout })[Symbol.asyncIterator]();
@@ -43,7 +44,7 @@ async function prepare(data, requests) {
 async function startWebView(data) {
   const proc = spawn(
     gameBin,
-    ['--data-dir', data, '--listen', '127.0.0.1:0', '--seed', '7', '--scene', 'SampleScene'],
+    ['--data-dir', data, '--listen', '127.0.0.1:0', '--seed', '7', '--scene', 'SampleScene', ...noTimeService],
     { stdio: ['ignore', 'pipe', 'inherit'] },
   );
   const url = await new Promise((resolve, reject) => {
@@ -107,13 +108,10 @@ async function main() {
     const page = await context.newPage();
     await page.goto(game.url);
     await page.waitForFunction(() => window.__idle && window.__idle.frames > 0, null, { timeout: 15000 });
+    await closeStartPanel(page);
     const settle = (ms = 400) => page.waitForTimeout(ms);
     const shot = (name) => page.screenshot({ path: path.join(outDir, name) });
 
-    // The offline-reward panel of a new start may cover the screen: it is closed first.
-    const offline = page.locator('[data-name="离线奖励"] [data-name="关闭按钮"]').first();
-    await settle(1500);
-    if (await offline.isVisible()) await offline.click();
     await byPath(page, '背景/载入梦境副本').click();
     await byPath(page, '背景/FuBenZaiRu/面板/进入副本').waitFor({ state: 'visible', timeout: 10000 });
     await settle();

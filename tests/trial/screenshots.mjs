@@ -13,6 +13,7 @@ import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
+import { closeStartPanel, noTimeService } from '../start_panel.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const buildDir = path.resolve(process.argv[2] || path.join(sourceDir, 'build', 'trial'));
@@ -36,7 +37,7 @@ function hero(name, attack, interval, growth, level, skills) {
 
 // Runs the headless game over `data` and sends each request in turn; fails on the first refusal.
 async function prepare(data, requests) {
-  const proc = spawn(gameBin, ['--headless', '--data-dir', data, '--seed', '7', '--clock', '2026-12-18T00:30:07'], {
+  const proc = spawn(gameBin, ['--headless', '--data-dir', data, '--seed', '7', '--clock', '2026-12-18T00:30:07', '--scene', 'SampleScene', ...noTimeService], {
     stdio: ['pipe', 'pipe', 'inherit'],
   });
   const lines = readline.createInterface({ input: proc.stdout })[Symbol.asyncIterator]();
@@ -50,7 +51,7 @@ async function prepare(data, requests) {
 }
 
 async function startWebView(data) {
-  const proc = spawn(gameBin, ['--data-dir', data, '--listen', '127.0.0.1:0', '--seed', '7'], {
+  const proc = spawn(gameBin, ['--data-dir', data, '--listen', '127.0.0.1:0', '--seed', '7', '--scene', 'SampleScene', ...noTimeService], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const url = await new Promise((resolve, reject) => {
@@ -120,6 +121,7 @@ async function main() {
     const page = await context.newPage();
     await page.goto(game.url);
     await page.waitForFunction(() => window.__idle && window.__idle.frames > 0, null, { timeout: 15000 });
+    await closeStartPanel(page);
     const settle = () => page.waitForTimeout(400);
     const shot = (name) => page.screenshot({ path: path.join(outDir, name) });
 
