@@ -93,7 +93,7 @@ zhandou& zhandou::创建(plat::Node& parent) {
         text(ui::label(root, "jinbibiaoqian", {110, 20, 440, 80}, "", 42, ui::palette::kGold, Align::Left));
     ui::label(root, "钻石标签", {590, 20, 96, 80}, "钻石", 34, ui::palette::kTextDim, Align::Left);
     z.钻石显示文本 =
-        text(ui::label(root, "钻石显示文本", {686, 20, 360, 80}, "", 42, ui::palette::kText, Align::Left));
+        text(ui::label(root, "钻石显示文本", {686, 20, 230, 80}, "", 42, ui::palette::kText, Align::Left));
     z.guankabiaoqian =
         text(ui::label(root, "guankabiaoqian", {0, 128, 1080, 80}, "", 52, ui::palette::kGold));
     z.金币减免文本 =
@@ -106,9 +106,9 @@ zhandou& zhandou::创建(plat::Node& parent) {
         text(ui::label(root, "BOSS易伤文本", {560, 270, 500, 56}, "", 32, ui::palette::kText, Align::Left));
 
     // The whole boss area is the tap target.
-    plat::Node& tap = ui::panel(root, "dianji", {0, 336, 1080, 600}, kTransparent);
+    plat::Node& tap = ui::panel(root, "dianji", {0, 336, 1080, 460}, kTransparent);
     tap.addButton().onClick([&z] { z.dianji(); });
-    plat::Node& boss = ui::picture(tap, "BOSS图像", {260, 20, 560, 560}, "guaiwu/creature_1");
+    plat::Node& boss = ui::picture(tap, "BOSS图像", {320, 10, 440, 440}, "guaiwu/creature_1");
     z.BOSS图像 = boss.image();
     z.角色受伤 = &boss;
 
@@ -116,7 +116,7 @@ zhandou& zhandou::创建(plat::Node& parent) {
     plat::Node& hits = ui::box(root, "伤害显示", {0, 0, 1080, 1920});
     hits.addDisplayGroup().setBlocksInput(false);
     hits.displayGroup()->setInteractable(false);
-    plat::Node& reaction = ui::box(root, "shoushang", {540, 636, 0, 0});
+    plat::Node& reaction = ui::box(root, "shoushang", {540, 566, 0, 0});
     shoushang& s = reaction.addComponent<shoushang>();
     s.角色受伤 = &boss;
     s.伤害显示预制体 = k伤害数字模板;
@@ -125,20 +125,20 @@ zhandou& zhandou::创建(plat::Node& parent) {
     // Health bar with the health as text over it.
     // The bar is drawn as a fill; the slider the rules read keeps the same share out of sight, since a
     // slider's handle would invite dragging the boss's health.
-    ui::panel(root, "血条底", {90, 946, 900, 60}, kBarBack);
-    z.血条 = ui::panel(root, "血条", {90, 946, 900, 60}, kBarFill).image();
-    plat::Node& bar = ui::box(root, "血量百分比", {90, 946, 900, 60});
+    ui::panel(root, "血条底", {190, 800, 700, 58}, kBarBack);
+    z.血条 = ui::panel(root, "血条", {190, 800, 700, 58}, kBarFill).image();
+    plat::Node& bar = ui::box(root, "血量百分比", {190, 800, 700, 58});
     plat::DisplayGroup& hidden = bar.addDisplayGroup();
     hidden.setAlpha(0);
     hidden.setInteractable(false);
     hidden.setBlocksInput(false);
     z.血量百分比 = &bar.addSlider();
     z.血量百分比->setValueWithoutNotify(1);
-    z.血条显示 = text(ui::label(root, "血条显示", {90, 946, 900, 60}, "", 30));
-    z.血量显示 = text(ui::label(root, "血量显示", {90, 946, 900, 60}, "", 34));
+    z.血条显示 = text(ui::label(root, "血条显示", {190, 800, 700, 58}, "", 30));
+    z.血量显示 = text(ui::label(root, "血量显示", {190, 800, 700, 58}, "", 34));
 
     plat::Node& again = ui::button(
-        root, "轮回按钮", {40, 1024, 300, 88}, "轮回",
+        root, "轮回按钮", {40, 916, 300, 84}, "轮回",
         [] {
             if (zhandou::轮回点击) zhandou::轮回点击();
         },
@@ -146,7 +146,7 @@ zhandou& zhandou::创建(plat::Node& parent) {
     again.setActive(false);
     z.轮回按钮 = &again;
     ui::button(
-        root, "载入伤害计算面板", {740, 1024, 300, 88}, "伤害统计",
+        root, "载入伤害计算面板", {740, 916, 300, 84}, "伤害统计",
         [&parent] {
             // A feature panel of the main background, above everything there; one at a time.
             for (auto& ch : parent.children())
@@ -159,7 +159,7 @@ zhandou& zhandou::创建(plat::Node& parent) {
     ui::box(root, "属性加成", {0, 0, 0, 0}).addComponent<属性加成>();
 
     // Roster rows, a page at a time.
-    plat::Node& list = ui::panel(root, "角色列表", {20, 1124, 1040, 770}, ui::palette::kPanel);
+    plat::Node& list = ui::panel(root, "角色列表", {20, 1014, 1040, 770}, ui::palette::kPanel);
     角色列表& paging = list.addComponent<角色列表>();
     ui::label(list, "标题", {20, 6, 600, 56}, "出战角色", 34, ui::palette::kGold, Align::Left);
     for (int i = 0; i < juese0::k行数; ++i) 角色行(list, i, paging);

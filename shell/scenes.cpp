@@ -4,16 +4,24 @@
 #include "battle/tip_text.h"
 #include "battle/zhandou.h"
 #include "dream/dream.h"
-#include "equipment/equipment.h"
-#include "growth/growth.h"
-#include "growth/pages_entry.h"
+#include "equipment/zhuangbei.h"
+#include "growth/chaos_qi.h"
+#include "growth/danyao.h"
+#include "growth/liandan.h"
+#include "growth/lianyao.h"
+#include "growth/qiwu.h"
 #include "growth/shengji.h"
 #include "online/online.h"
 #include "platform/node.h"
-#include "roster/roster.h"
+#include "platform/ui.h"
+#include "roster/chushouyongbing.h"
+#include "roster/yongbing.h"
+#include "shell/guide.h"
+#include "shell/main_menu.h"
 #include "shell/main_screen.h"
 #include "state/savs.h"
-#include "trial/trial.h"
+#include "trial/lizhan.h"
+#include "trial/zairu.h"
 
 namespace game {
 namespace {
@@ -29,25 +37,75 @@ plat::Node& addTipLine(plat::Node& root) {
     return n;
 }
 
+// The screens and templates the menu and the tabs open. The subsystems' entry functions build the same
+// with a temporary button each; here the menu is the way in, so the screens are built without them.
+void 各页面(plat::Node& 背景) {
+    plat::Engine& engine = 背景.engine();
+    zhuangbei::创建界面(背景);
+    yongbing::注册模板(engine);
+    改名::注册模板(engine);
+    yongbing::创建(背景);
+    chushouyongbing::创建(背景);
+    plat::ui::box(背景, "角色总览绑定", {0, 0, 0, 0}).addComponent<角色总览绑定>();
+    danyao::注册模板(engine);
+    混沌之气::创建(背景);
+    炼丹::注册模板(engine);
+    LianYao::注册模板(engine);
+    QiWu::注册模板(engine);
+    ZaiRu::注册模板(engine);
+    LiZhan::注册模板(engine);
+}
+
+// The online parts' entries join the side menu: the gift-code page under the left column, gift packs,
+// the shop and the cloud save under the right one.
+void 收编在线入口(plat::Node& 背景, annniu& menu, plat::Node& bar) {
+    struct 位置 {
+        const char* 名称;
+        plat::Rect 矩形;
+    };
+    const 位置 places[] = {
+        {"显示礼包码", {20, 708, 140, 84}},
+        {"显示礼包", {920, 524, 140, 84}},
+        {"显示商城", {920, 616, 140, 84}},
+        {"显示云存档", {920, 708, 140, 84}},
+    };
+    for (const 位置& p : places) {
+        plat::Node* n = 背景.find(p.名称);
+        if (!n) continue;
+        n->setRect(p.矩形);
+        if (plat::Node* t = n->find("文本")) {
+            t->setRect({0, 0, p.矩形.w, p.矩形.h});
+            if (t->text()) t->text()->setFontSize(32);
+        }
+        // Under the bar, with the menu's own buttons, so that the screens opened later cover them.
+        n->setSiblingIndex(bar.siblingIndex());
+        menu.菜单节点.push_back(n);
+    }
+}
+
 // Start-up order is creation order: the record first, then the tip line, then the screens.
 void buildMainScene(plat::Node& root) {
     plat::Node& save = root.addChild("存档组件");
     save.addComponent<savs>();
     plat::Node& tip = addTipLine(root);
     zhujiemian& screen = zhujiemian::创建(root.addChild("背景"));
-    // The save component puts the boss picture of a later load here.
-    if (savs* s = root.getComponentInChildren<savs>()) s->BOSS图像 = screen.BOSS图像;
-    zhandou::创建(screen.node());  // the battle screen, under the later screens
-    装备入口(screen.node());
-    名册入口(screen.node());
-    成长入口(screen.node());
-    养成页面入口(screen.node());
-    梦境入口(screen.node());
-    历战副本入口(screen.node());
-    在线入口(screen.node(), save);
+    plat::Node& bg = screen.node();
+    zhandou& battle = zhandou::创建(bg);  // the battle screen, under the later screens
+    // The save component puts the boss picture of a later load on the battle.
+    if (savs* s = root.getComponentInChildren<savs>()) s->BOSS图像 = battle.BOSS图像;
+    // The menu and the tab bar over the battle; every page and dialog comes after them.
+    annniu& menu = annniu::创建(bg);
+    底部按钮& bar = 底部按钮::创建(bg, menu.菜单节点);
+    各页面(bg);
+    在线入口(bg, save);
+    收编在线入口(bg, menu, bar.node());
+    for (plat::Node* n : menu.菜单节点)
+        if (!n->displayGroup()) bar.角色界面附属.push_back(&n->addDisplayGroup());
     // The upgrade panel covers the screens built before it; the reincarnation button asks first.
-    shengji::创建(screen.node());
+    shengji::创建(bg);
     接入轮回();
+    // The first-run tutorial over everything of the background; gone at once once it is finished.
+    矩形引导::创建(bg);
     // Created early so it starts early, drawn last so no screen covers it.
     tip.setSiblingIndex(int(root.children().size()) - 1);
 }

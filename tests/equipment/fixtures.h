@@ -103,9 +103,16 @@ class SceneTest : public ::testing::Test {
     }
     std::string tip() { return text("文本提示文本"); }
 
-    // The screen, opened from the main screen's entry button.
+    // The screen, opened from the main screen's equipment tab. The tab opens from best stage 10; the
+    // stage the test set is back once the screen is open.
     static constexpr const char* kScreen = "背景/zhuangbei";
-    void openScreen() { click("背景/显示装备"); }
+    void openScreen() {
+        const json best = record()["通关最大关卡数"];
+        if (best.get<int>() < 10) set("通关最大关卡数", 10);
+        toggle("背景/底部按钮/装备按钮");
+        set("通关最大关卡数", best);
+        step();
+    }
     static std::string tab(const std::string& key) {
         return std::string(kScreen) + "/标签/" + key + "是否选中";
     }

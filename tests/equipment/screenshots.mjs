@@ -34,7 +34,8 @@ async function prepare(data, requests) {
   });
   const lines = readline.createInterface({ input: proc.stdout })[Symbol.asyncIterator]();
   await closeStartPanelHeadless(proc, lines);  // it would take the clicks below
-  for (const req of [...requests, { op: 'quit' }]) {
+  // A player past the first-run tutorial: its overlay would take the taps these pictures need.
+  for (const req of [{ op: 'set', field: '新手教程', value: 9 }, ...requests, { op: 'quit' }]) {
     proc.stdin.write(JSON.stringify(req) + '\n');
     const { value } = await lines.next();
     const reply = JSON.parse(value);
@@ -78,7 +79,7 @@ async function main() {
     { op: 'set', field: '装备强化石', value: 20 },
     { op: 'set', field: '装备点化石', value: 6 },
     { op: 'step', n: 2 },
-    { op: 'click', path: '背景/显示装备' },
+    { op: 'toggle', path: '背景/底部按钮/装备按钮', on: true },
     { op: 'step', n: 1 },
   ];
   for (let i = 0; i < 24; i++) {
@@ -112,7 +113,7 @@ async function main() {
     const settle = () => page.waitForTimeout(400);
     const shot = (name) => page.screenshot({ path: path.join(outDir, name) });
 
-    await byPath(page, '背景/显示装备').click();
+    await byPath(page, '背景/底部按钮/装备按钮').click();
     await settle();
     await shot('equipment-chests.png');
     await byPath(page, `${screen}/标签/武器是否选中`).click();

@@ -105,7 +105,7 @@ TEST_F(GrowthThroughDriver, PillInventoryActsOnEveryHero) {
     heroes.push_back(other);
     set("角色", heroes);
     set("高级疾风丹", 1);
-    click("背景/显示丹药");
+    click("背景/载入丹药界面");
     EXPECT_EQ(text("背景/danyao/面板/格7/高级疾风丹"), "1");
     const int mainExp = record()["角色"][0]["攻击速度经验"];
     click("背景/danyao/面板/全体1/使用高级疾风丹");
@@ -132,7 +132,7 @@ TEST_F(GrowthThroughDriver, ChaosQiArrivesOnItsStepAndBuysLevels) {
     step(1);
     EXPECT_EQ(record()["凡品混沌之气"], 10.0) << "after step 151";
 
-    click("背景/显示混沌之气");
+    ok({{"op", "toggle"}, {"path", "背景/底部按钮/灵气按钮"}, {"on", true}});
     set("金币", 1000.0);
     const std::string detail = "背景/混沌之气/页面/面板/详情/";
     EXPECT_EQ(text(detail + "聚灵阵等级"), "等级：5");

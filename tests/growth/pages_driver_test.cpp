@@ -23,6 +23,8 @@ class PagesThroughDriver : public ::testing::Test {
     void SetUp() override {
         if (!std::filesystem::exists(IDLE_GAME_BIN)) GTEST_SKIP() << "idle-game is not built";
         start();
+        // The menu opens alchemy from best stage 25 and the curios from 110.
+        set("通关最大关卡数", 110);
     }
     void start() {
         game = std::make_unique<apptest::GameProcess>(apptest::headlessArgs(dir.path));
@@ -71,7 +73,7 @@ class PagesThroughDriver : public ::testing::Test {
 
 TEST_F(PagesThroughDriver, AlchemyBrewsUntilTheQiRunsOut) {
     set("清源之气", 6000);  // two brews of the wind pill
-    click("背景/显示炼丹");
+    click("背景/载入炼丹副本");
     step(1);
     EXPECT_EQ(text("背景/炼丹/资源/清源之气文本"), "清源之气:<color=#00FF01FF>6000</color>");
     EXPECT_EQ(text("背景/炼丹/丹炉/成功率文本"), "成功率:100% 炼丹速度加成:0%");
@@ -101,10 +103,11 @@ TEST_F(PagesThroughDriver, AlchemyBrewsUntilTheQiRunsOut) {
 TEST_F(PagesThroughDriver, SeededBrewsReplayExactly) {
     // Recipe 9 succeeds one time in five; the same seed and script give the same record twice.
     auto session = [this] {
+        set("通关最大关卡数", 110);
         set("清源之气", 200000 * 6);
         set("顶级潜力丹制作材料", 6);
         set("炼丹等级", 10);
-        click("背景/显示炼丹");
+        click("背景/载入炼丹副本");
         step(1);
         click("背景/炼丹/丹方/左边");
         EXPECT_EQ(text("背景/炼丹/丹炉/成功率文本"), "成功率:30% 炼丹速度加成:100%");
@@ -132,7 +135,7 @@ TEST_F(PagesThroughDriver, SeededBrewsReplayExactly) {
 
 TEST_F(PagesThroughDriver, RefiningPaysEssenceAndUnlocksACurrency) {
     set("精魄", 150 + 30);
-    click("背景/显示炼妖");
+    click("背景/载入炼妖面板");
     step(1);
     click("背景/LianYao/炼妖0/伤害加成升十级");
     EXPECT_EQ(text(kTip), "升级成功！");
@@ -174,7 +177,7 @@ TEST_F(PagesThroughDriver, RefiningPaysEssenceAndUnlocksACurrency) {
 
 TEST_F(PagesThroughDriver, HeldCurioButtonRaisesOnTheFramesOfTheRule) {
     set("奇物石", 3);
-    click("背景/显示奇物");
+    click("背景/载入奇物界面");
     step(1);
     const std::string button = "背景/QiWu/奇物0/升级";
     press(button);
@@ -282,7 +285,7 @@ TEST_F(PagesThroughDriver, LongSessionSurvivesSaveAndReload) {
     set("技能自选书", 2);
     set("炼丹经验值", 250);
 
-    click("背景/显示炼丹");
+    click("背景/载入炼丹副本");
     step(1);
     click("背景/炼丹/丹方/右边");
     click("背景/炼丹/持续炼制");
@@ -294,7 +297,7 @@ TEST_F(PagesThroughDriver, LongSessionSurvivesSaveAndReload) {
     step(40);
     click("背景/炼丹/关闭页面");
 
-    click("背景/显示炼妖");
+    click("背景/载入炼妖面板");
     step(1);
     for (const char* b : {"炼妖0/伤害加成升十级", "炼妖1/金币加成升级", "炼妖2/灵气获得加成升级",
                           "炼妖3/金币消耗减少升十级", "炼妖4/解锁升级英雄", "炼妖4/解锁升级英雄",
@@ -302,7 +305,7 @@ TEST_F(PagesThroughDriver, LongSessionSurvivesSaveAndReload) {
         click(std::string("背景/LianYao/") + b);
     click("背景/LianYao/退出炼妖");
 
-    click("背景/显示奇物");
+    click("背景/载入奇物界面");
     step(1);
     for (int i = 0; i < 6; ++i) click("背景/QiWu/奇物" + std::to_string(i) + "/升级");
     press("背景/QiWu/奇物2/升级");

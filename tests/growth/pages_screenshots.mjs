@@ -29,7 +29,8 @@ async function prepare(data, requests) {
     stdio: ['pipe', 'pipe', 'inherit'],
   });
   const lines = readline.createInterface({ input: proc.stdout })[Symbol.asyncIterator]();
-  for (const req of [...requests, { op: 'quit' }]) {
+  // A player past the first-run tutorial: its overlay would take the taps these pictures need.
+  for (const req of [{ op: 'set', field: '新手教程', value: 9 }, ...requests, { op: 'quit' }]) {
     proc.stdin.write(JSON.stringify(req) + '\n');
     const { value } = await lines.next();
     const reply = JSON.parse(value);
@@ -67,6 +68,7 @@ async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-pages-shots-'));
   await prepare(data, [
+    { op: 'set', field: '通关最大关卡数', value: 110 },  // the menu opens alchemy from 25, curios from 110
     { op: 'set', field: '清源之气', value: 987654 },
     { op: 'set', field: '钻石', value: 88 },
     { op: 'set', field: '炼丹等级', value: 12 },
@@ -104,7 +106,7 @@ async function main() {
     await settle();
     await shot('main-entries.png');
 
-    await byPath(page, '背景/显示炼丹').click();
+    await byPath(page, '背景/载入炼丹副本').click();
     await settle();
     await byPath(page, '背景/炼丹/丹方/右边').click();
     await byPath(page, '背景/炼丹/持续炼制').click();
@@ -113,7 +115,7 @@ async function main() {
     await byPath(page, '背景/炼丹/关闭页面').click();
     await settle();
 
-    await byPath(page, '背景/显示炼妖').click();
+    await byPath(page, '背景/载入炼妖面板').click();
     await settle();
     await byPath(page, '背景/LianYao/炼妖0/伤害加成升十级').click();
     await settle();
@@ -121,7 +123,7 @@ async function main() {
     await byPath(page, '背景/LianYao/退出炼妖').click();
     await settle();
 
-    await byPath(page, '背景/显示奇物').click();
+    await byPath(page, '背景/载入奇物界面').click();
     await settle();
     await byPath(page, '背景/QiWu/奇物0/升级').click();
     await settle();

@@ -45,6 +45,11 @@ class RosterThroughDriver : public ::testing::Test {
         ok({{"op", "set"}, {"field", field}, {"value", value}});
     }
     void click(const std::string& path) { ok({{"op", "click"}, {"path", path}}); }
+    // The hero tab of the main screen, which opens from best stage 5.
+    void openRecruit() {
+        set("通关最大关卡数", 5);
+        ok({{"op", "toggle"}, {"path", "背景/底部按钮/英雄按钮"}, {"on", true}});
+    }
     std::string text(const std::string& path) {
         return ok({{"op", "text"}, {"path", path}})["text"].get<std::string>();
     }
@@ -85,9 +90,9 @@ class RosterThroughDriver : public ::testing::Test {
 
 TEST_F(RosterThroughDriver, RecruitThenReleaseTheNewHero) {
     set("兽肉", 30);
-    click("背景/显示招募");
+    openRecruit();
     step(1);
-    EXPECT_EQ(text(std::string(kPanel) + "招募等级文本"), "招募等级:1(1)");
+    EXPECT_EQ(text(std::string(kPanel) + "招募等级文本"), "招募等级:1(5)");
     EXPECT_EQ(text(std::string(kPanel) + "价格/需要的兽肉"), "10");
     click(std::string(kPanel) + "英雄");
     click("背景/yongbing/购买提示/面板/确定购买");
@@ -111,7 +116,7 @@ TEST_F(RosterThroughDriver, RecruitThenReleaseTheNewHero) {
 
 TEST_F(RosterThroughDriver, RecruitRefusalsLeaveTheRecordUnchanged) {
     set("兽肉", 9);
-    click("背景/显示招募");
+    openRecruit();
     click(std::string(kPanel) + "英雄");
     std::string before = recordText();
     click("背景/yongbing/购买提示/面板/确定购买");

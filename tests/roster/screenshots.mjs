@@ -27,7 +27,8 @@ async function prepare(data, requests) {
   });
   const lines = readline.createInterface({ input: proc.stdout })[Symbol.asyncIterator]();
   await closeStartPanelHeadless(proc, lines);  // it would take the clicks below
-  for (const req of [...requests, { op: 'quit' }]) {
+  // A player past the first-run tutorial: its overlay would take the taps these pictures need.
+  for (const req of [{ op: 'set', field: '新手教程', value: 9 }, ...requests, { op: 'quit' }]) {
     proc.stdin.write(JSON.stringify(req) + '\n');
     const { value } = await lines.next();
     const reply = JSON.parse(value);
@@ -86,7 +87,7 @@ async function main() {
     set('灵品聚灵阵等级', 3),
     set('奇物', [0, 0, 20, 0, 0, 0]),
     { op: 'step', n: 2 },
-    { op: 'click', path: '背景/显示招募' },
+    { op: 'toggle', path: '背景/底部按钮/英雄按钮', on: true },
     { op: 'click', path: '背景/yongbing/面板/英雄' },
     { op: 'click', path: '背景/yongbing/购买提示/面板/确定购买' },
     { op: 'click', path: '背景/yongbingxianshi/面板/退出' },
@@ -124,7 +125,7 @@ async function main() {
 
     await settle();
     await shot('main.png');
-    await tap('背景/显示招募');
+    await tap('背景/底部按钮/英雄按钮');
     await shot('recruit.png');
     await tap('背景/yongbing/面板/英雄');
     await shot('recruit-prompt.png');
@@ -146,10 +147,10 @@ async function main() {
     await shot('sacrifice.png');
     await tap('背景/shengji/祭献经验/面板/退出');
     await tap('背景/shengji/面板/dianji');
-    await tap('背景/显示丹药');
+    await tap('背景/载入丹药界面');
     await shot('pills.png');
     await tap('背景/danyao/面板/退出按钮');
-    await tap('背景/显示混沌之气');
+    await tap('背景/底部按钮/灵气按钮');
     await tap('背景/混沌之气/页面/面板/品阶1');
     await shot('spirit-arrays.png');
     console.log(`pictures in ${outDir}`);

@@ -46,7 +46,7 @@ TEST(SessionRoundTrip, RosterAndGrowthSessionReloadsFieldByField) {
             s.set(f, 5);
 
         // Recruit four at rising levels; keep three, let one go from its card.
-        s.click("背景/显示招募");
+        s.ok({{"op", "toggle"}, {"path", "背景/底部按钮/英雄按钮"}, {"on", true}});
         for (int i = 0; i < 4; ++i) {
             s.click("背景/yongbing/面板/增加招募等级");
             s.click("背景/yongbing/面板/英雄");
@@ -55,6 +55,7 @@ TEST(SessionRoundTrip, RosterAndGrowthSessionReloadsFieldByField) {
             s.step(1);
         }
         s.click("背景/yongbing/面板/关闭");
+        s.step(1);  // the tab bar hands back to the battle
 
         // Line moves, a dismissal, growth items held and tapped, a lock and a rename.
         s.click("背景/zhandou/角色列表/juese3/上下阵按钮");
@@ -79,12 +80,12 @@ TEST(SessionRoundTrip, RosterAndGrowthSessionReloadsFieldByField) {
         s.click("背景/shengji/面板/dianji");
 
         // Pills for everyone, then spirit arrays of three grades.
-        s.click("背景/显示丹药");
+        s.click("背景/载入丹药界面");
         for (const char* b :
              {"全体0/使用中级疾风丹", "全体1/使用高级疾风丹", "全体2/使用超级潜力丹", "全体3/使用顶级潜力丹"})
             s.click(std::string("背景/danyao/面板/") + b);
         s.click("背景/danyao/面板/退出按钮");
-        s.click("背景/显示混沌之气");
+        s.ok({{"op", "toggle"}, {"path", "背景/底部按钮/灵气按钮"}, {"on", true}});
         s.click("背景/混沌之气/页面/面板/详情/一键升级");
         s.step(200);
         for (const char* g : {"品阶1", "品阶2"}) {

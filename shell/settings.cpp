@@ -1,0 +1,194 @@
+#include "shell/settings.h"
+
+#include "online/cundang.h"
+#include "online/gifts.h"
+#include "platform/engine.h"
+#include "platform/node.h"
+#include "platform/ui.h"
+#include "state/record.h"
+#include "state/registries.h"
+
+namespace game {
+
+namespace {
+
+namespace ui = plat::ui;
+using plat::Align;
+
+constexpr const char* k音乐开 = "UI/setting_icon_sound";
+constexpr const char* k音乐关 = "UI/setting_icon_sound_mute";
+constexpr const char* k音效开 = "UI/setting_icon_bgm";
+constexpr const char* k音效关 = "UI/setting_icon_bgm_mute";
+constexpr plat::Color kRow{44, 52, 86, 255};
+
+// The two players as the main menu published them, or the engine's own before it has.
+音频播放器 音乐(plat::Engine& e) {
+    return 声音::音乐 ? 声音::音乐 : 音频播放器{&e.audio(), true};
+}
+音频播放器 音效(plat::Engine& e) {
+    return 声音::音效 ? 声音::音效 : 音频播放器{&e.audio(), false};
+}
+
+// One row of the card: a name on the left and, on the right, the toggle the row is about.
+plat::Toggle& 开关行(plat::Node& card, const char* name, float y, const char* caption) {
+    plat::Node& row = ui::panel(card, std::string(name) + "行", {40, y, 840, 104}, kRow);
+    ui::label(row, "名称", {30, 0, 600, 104}, caption, 36, ui::palette::kText, Align::Left);
+    plat::Node& t = ui::box(row, name, {690, 12, 120, 80});
+    return t.addToggle();
+}
+
+// A sound row: the picture that tells on from off, the toggle, and the volume slider below.
+plat::Toggle& 声音行(plat::Node& card, const char* name, float y, const char* caption, plat::Image** picture,
+                     plat::Slider** slider, const char* sliderName) {
+    plat::Node& row = ui::panel(card, std::string(name) + "行", {40, y, 840, 190}, kRow);
+    *picture = ui::picture(row, "图片", {24, 16, 72, 72}, {}).image();
+    ui::label(row, "名称", {116, 4, 500, 96}, caption, 36, ui::palette::kText, Align::Left);
+    plat::Toggle& toggle = ui::box(row, name, {690, 12, 120, 80}).addToggle();
+    plat::Node& s = ui::box(row, sliderName, {40, 112, 760, 64});
+    *slider = &s.addSlider();
+    (*slider)->setRange(0, 1);
+    return toggle;
+}
+
+}  // namespace
+
+void 应用低损耗模式(plat::Engine& engine, bool on) {
+    engine.loop().setTargetFps(on ? k低损耗帧率 : k正常帧率);
+}
+
+void 设置::注册模板(plat::Engine& engine) {
+    engine.registerTemplate(k模板, [](plat::Node& parent) -> plat::Node& {
+        plat::Node& root = ui::modal(parent, "设置");
+        设置& p = root.addComponent<设置>();
+        plat::Node& card = ui::panel(root, "面板", {80, 180, 920, 1560}, ui::palette::kPanel);
+        ui::panel(card, "标题栏", {0, 0, 920, 110}, ui::palette::kPanelLight);
+        ui::label(card, "标题", {0, 10, 920, 90}, "设置", 50, ui::palette::kGold);
+        ui::button(
+            card, "关闭按钮", {780, 22, 120, 66}, "关闭", [&p] { p.关闭按钮(); }, ui::palette::kDanger, 30);
+
+        p.背景音乐选中框 = &声音行(card, "背景音乐选中框", 140, "背景音乐", &p.音乐图片, &p.背景音乐滑动条,
+                                   "背景音乐滑动条");
+        p.背景音效选中框 = &声音行(card, "背景音效选中框", 350, "游戏音效", &p.音效图片, &p.背景音效滑动条,
+                                   "背景音效滑动条");
+        p.低损耗模式选中框 = &开关行(card, "低损耗模式选中框", 560, "低消耗模式");
+        ui::label(card, "低损耗说明", {60, 668, 800, 50}, "减少画面刷新，关闭受击动画与伤害数字", 28,
+                  ui::palette::kTextDim, Align::Left);
+        p.过关提示选中框 = &开关行(card, "过关提示选中框", 730, "关闭过关提示");
+        p.自动升级选中框 = &开关行(card, "自动升级选中框", 854, "自动升级攻速");
+        p.自动使用疾风丹选中框 = &开关行(card, "自动使用疾风丹选中框", 978, "自动使用疾风丹");
+
+        ui::label(card, "其他", {40, 1110, 840, 60}, "存档与礼包", 32, ui::palette::kTextDim, Align::Left);
+        ui::button(
+            card, "打开云存档", {40, 1180, 400, 110}, "云存档", [&p] { p.打开云存档(); },
+            ui::palette::kButtonAlt, 38);
+        ui::button(
+            card, "打开礼包码", {480, 1180, 400, 110}, "礼包码", [&p] { p.打开礼包码(); },
+            ui::palette::kButtonAlt, 38);
+        ui::label(card, "说明", {40, 1320, 840, 200},
+                  "设置即时生效并随存档保存。\n低消耗模式适合手机卡顿或长时间挂机时开启。", 30,
+                  ui::palette::kTextDim, Align::Center);
+        return root;
+    });
+}
+
+plat::Node& 设置::背景节点() const {
+    if (plat::Node* n = 预制体::查找("背景")) return *n;
+    return node().parent() ? *node().parent() : node();
+}
+
+void 设置::start() {
+    背景音乐选中框->onChange([this](bool v) { 背景音乐选中框触发(v); });
+    背景音效选中框->onChange([this](bool v) { 音效图片选中框触发(v); });
+    低损耗模式选中框->onChange([this](bool v) { 低损耗模式触发(v); });
+    过关提示选中框->onChange([this](bool v) { 过关提示(v); });
+    自动升级选中框->onChange([this](bool v) { 自动升级选中框触发(v); });
+    自动使用疾风丹选中框->onChange([this](bool v) { 自动使用积分丹选中框触发(v); });
+    背景音乐滑动条->onChange([this](float) { 背景音乐滑动条滑动(); });
+    背景音效滑动条->onChange([this](float) { 背景音效滑动条滑动(); });
+    初始化();
+}
+
+void 设置::初始化() {
+    const 基础& r = *全局数据::数据;
+    plat::Engine& e = engine();
+    音乐图片->setSprite(r.背景音乐是否开启 ? k音乐开 : k音乐关);
+    if (!r.背景音乐是否开启) 音乐(e).设置静音(true);
+    音效图片->setSprite(r.背景音效是否开启 ? k音效开 : k音效关);
+    if (!r.背景音效是否开启) 音效(e).设置静音(true);
+    // Set without their handlers: showing the stored state writes nothing back.
+    背景音乐选中框->setOnWithoutNotify(r.背景音乐是否开启);
+    背景音效选中框->setOnWithoutNotify(r.背景音效是否开启);
+    低损耗模式选中框->setOnWithoutNotify(r.低损耗模式);
+    过关提示选中框->setOnWithoutNotify(r.过关提示关闭);
+    // A missing key reads as 0.
+    自动升级选中框->setOnWithoutNotify(e.settings().get(k自动升级攻速) == 1);
+    自动使用疾风丹选中框->setOnWithoutNotify(e.settings().get(k自动使用疾风丹) == 1);
+    背景音乐滑动条->setValueWithoutNotify(float(r.背景音乐大小));
+    背景音效滑动条->setValueWithoutNotify(float(r.背景音效大小));
+    音乐(e).设置音量(float(r.背景音乐大小));
+    音效(e).设置音量(float(r.背景音效大小));
+}
+
+void 设置::背景音乐选中框触发(bool v) {
+    全局数据::数据->背景音乐是否开启 = v;
+    音乐图片->setSprite(v ? k音乐开 : k音乐关);
+    音乐(engine()).设置静音(!v);
+}
+
+void 设置::音效图片选中框触发(bool v) {
+    全局数据::数据->背景音效是否开启 = v;
+    音效图片->setSprite(v ? k音效开 : k音效关);
+    音效(engine()).设置静音(!v);
+}
+
+void 设置::低损耗模式触发(bool v) {
+    全局数据::数据->低损耗模式 = v;
+    应用低损耗模式(engine(), v);
+}
+
+void 设置::过关提示(bool v) {
+    全局数据::数据->过关提示关闭 = v;
+}
+
+void 设置::自动升级选中框触发(bool v) {
+    auto& s = engine().settings();
+    if (!s.has(k自动升级攻速)) s.set(k自动升级攻速, 0);
+    s.set(k自动升级攻速, v ? 1 : 0);
+}
+
+void 设置::自动使用积分丹选中框触发(bool v) {
+    auto& s = engine().settings();
+    if (!s.has(k自动使用疾风丹)) s.set(k自动使用疾风丹, 0);
+    s.set(k自动使用疾风丹, v ? 1 : 0);
+}
+
+void 设置::背景音乐滑动条滑动() {
+    const float v = 背景音乐滑动条->value();
+    全局数据::数据->背景音乐大小 = double(v);
+    音乐(engine()).设置音量(v);
+}
+
+void 设置::背景音效滑动条滑动() {
+    const float v = 背景音效滑动条->value();
+    全局数据::数据->背景音效大小 = double(v);
+    音效(engine()).设置音量(v);
+}
+
+void 设置::关闭按钮() {
+    node().destroy();
+}
+
+void 设置::打开云存档() {
+    关闭按钮();
+    if (cundang::instance) cundang::instance->显示();
+}
+
+void 设置::打开礼包码() {
+    plat::Node& host = 背景节点();
+    关闭按钮();
+    for (auto& ch : host.children())
+        if (ch->name() == CDKudp::k模板 && !ch->destroyed()) return;
+    engine().instantiate(CDKudp::k模板, host);
+}
+
+}  // namespace game

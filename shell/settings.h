@@ -1,0 +1,68 @@
+#pragma once
+// The settings panel `设置`: music and effects on or off with their volumes, low-power mode, the
+// stage-clear panel switch (kept in the record) and the two automation switches (kept in the settings
+// store). Every change applies at once; the record reaches the disk with the next autosave, the store
+// writes itself.
+#include "platform/component.h"
+
+namespace plat {
+class Engine;
+class Image;
+class Node;
+class Slider;
+class Toggle;
+}  // namespace plat
+
+namespace game {
+
+inline constexpr const char* k自动升级攻速 = "自动升级攻速";
+inline constexpr const char* k自动使用疾风丹 = "自动使用疾风丹";
+
+// Frames per second in low-power mode and normally. Fixed steps keep their 50 a second either way:
+// only drawing, per-frame redraws of the panels and the web view's updates (one per frame) thin out.
+inline constexpr int k低损耗帧率 = 15;
+inline constexpr int k正常帧率 = 60;
+// Sets the engine's frame rate for the low-power switch.
+void 应用低损耗模式(plat::Engine& engine, bool on);
+
+class 设置 : public plat::Component {
+  public:
+    static constexpr const char* k模板 = "设置面板";
+    // Registers the panel's template; the panel's root node is named "设置".
+    static void 注册模板(plat::Engine& engine);
+
+    plat::Slider* 背景音乐滑动条 = nullptr;
+    plat::Slider* 背景音效滑动条 = nullptr;
+    plat::Toggle* 背景音乐选中框 = nullptr;
+    plat::Toggle* 背景音效选中框 = nullptr;
+    plat::Toggle* 低损耗模式选中框 = nullptr;
+    plat::Toggle* 过关提示选中框 = nullptr;
+    plat::Toggle* 自动升级选中框 = nullptr;
+    plat::Toggle* 自动使用疾风丹选中框 = nullptr;
+    // The pictures of the two sound toggles.
+    plat::Image* 音乐图片 = nullptr;
+    plat::Image* 音效图片 = nullptr;
+
+    // Connects the toggles and sliders, then 初始化.
+    void start() override;
+    void 初始化();
+
+    void 背景音乐选中框触发(bool v);
+    void 音效图片选中框触发(bool v);
+    void 低损耗模式触发(bool v);
+    void 过关提示(bool v);
+    void 自动升级选中框触发(bool v);
+    void 自动使用积分丹选中框触发(bool v);
+    void 背景音乐滑动条滑动();
+    void 背景音效滑动条滑动();
+    void 关闭按钮();
+    // The cloud-save panel and the gift-code page live behind the settings: the panel closes and the
+    // page opens in its place.
+    void 打开云存档();
+    void 打开礼包码();
+
+  private:
+    plat::Node& 背景节点() const;
+};
+
+}  // namespace game
