@@ -144,11 +144,11 @@ plat::Node& zhuangbei::创建界面(plat::Node& parent) {
 
     // The cells' operations are reached through the first cell; every cell would do.
     auto first = std::make_shared<zhuangbei*>(nullptr);
-    plat::Node& chestView = ui::box(root, "宝箱阴影", {0, 360, 1080, 1460});
+    plat::Node& chestView = ui::box(root, "宝箱阴影", {0, 336, 1080, 1460});
     w.宝箱阴影 = &chestView.addDisplayGroup();
     建宝箱页(chestView, w, first);
 
-    plat::Node& gridView = ui::box(root, "装备阴影", {0, 360, 1080, 1460});
+    plat::Node& gridView = ui::box(root, "装备阴影", {0, 336, 1080, 1460});
     w.装备阴影 = &gridView.addDisplayGroup();
     plat::Node& viewport = ui::box(gridView, "格子", {30, 0, 1010, kViewH});
     plat::Node& content = ui::box(viewport, "内容", {0, 0, 1010, kViewH});

@@ -92,7 +92,7 @@ int 一键升级聚灵阵(基础& r, int k) {
     混沌之气& p = root.addComponent<混沌之气>();
     plat::Node& page = ui::modal(root, "页面");
     p.页面 = &page;
-    plat::Node& card = ui::panel(page, "面板", {20, 90, 1040, 1740}, growth_ui::k卡片);
+    plat::Node& card = ui::panel(page, "面板", {20, 50, 1040, 1740}, growth_ui::k卡片);
     ui::panel(card, "标题栏", {0, 0, 1040, 110}, ui::palette::kPanelLight);
     文字(card, "标题", {0, 10, 1040, 90}, "聚灵阵", 50, ui::palette::kGold, Align::Center);
     ui::button(

@@ -196,7 +196,7 @@ void 广告播放器::广告奖励获取() {
     plat::Node& root = ui::modal(背景, "广告");
     root.setActive(false);
     广告& p = root.addComponent<广告>();
-    plat::Node& card = ui::panel(root, "卡片", {30, 80, 1020, 1760}, k卡片色);
+    plat::Node& card = ui::panel(root, "卡片", {30, 30, 1020, 1760}, k卡片色);
     ui::panel(card, "标题底", {0, 0, 1020, 110}, ui::palette::kPanelLight);
     ui::label(card, "标题", {0, 15, 1020, 80}, "钻石商城", 52, ui::palette::kGold);
     p.钻石文本 = ui::label(card, "钻石文本", {30, 120, 960, 60}, "", 36, ui::palette::kGold).text();

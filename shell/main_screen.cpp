@@ -37,7 +37,17 @@ zhujiemian& zhujiemian::创建(plat::Node& 背景) {
     s.BOSS血条 = &bar.addImage();
     s.BOSS血条->setColor({255, 0, 0, 255});
     s.BOSS血量文本 = &label(背景, "BOSS血量文本", {140, 1050, 800, 60}, 34, plat::Align::Center);
+    for (const char* name : {"金币文本", "钻石文本", "关卡文本", "BOSS图像", "BOSS血条", "BOSS血量文本"}) {
+        plat::DisplayGroup& g = 背景.find(name)->addDisplayGroup();
+        g.setAlpha(0);
+        g.setBlocksInput(false);
+    }
     return s;
+}
+
+void zhujiemian::start() {
+    刷新UI();
+    repeat(1, 1, [this] { 刷新UI(); });
 }
 
 void zhujiemian::刷新UI() {

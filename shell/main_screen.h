@@ -1,6 +1,7 @@
 #pragma once
-// A first main screen: the background with the boss and a few read-outs of the record, redrawn every
-// frame as the game's panels are. The battle and the menus replace and extend it.
+// The main background, parent of the battle, the menu and every panel. It keeps a few read-outs of the
+// record for scripts that read them through the screen; the battle shows the same to the player, so
+// they stay out of sight and refresh once a second.
 #include "platform/component.h"
 #include "platform/widgets.h"
 
@@ -18,8 +19,7 @@ class zhujiemian : public plat::Component {
     // Builds the screen's widgets under `背景`, the screen's root node.
     static zhujiemian& 创建(plat::Node& 背景);
 
-    void start() override { 刷新UI(); }
-    void update(float) override { 刷新UI(); }
+    void start() override;
     void 刷新UI();
 };
 
