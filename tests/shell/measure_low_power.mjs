@@ -1,0 +1,165 @@
+// Measures what low-power mode saves with the battle on screen and a browser connected: the game's CPU
+// share and the bytes per second the web view sends, once normally and once with the switch on.
+// Low-power mode must cut both at least in half.
+//
+//   node tests/shell/measure_low_power.mjs [BUILD_DIR] [--seconds 20]
+//
+// Each run prepares a game headless (eight heroes striking every half second, past the tutorial), then
+// opens it in the web view and chromium and measures while the heroes fight. Prints one JSON line and
+// a summary; exits non-zero when a cut is short of half.
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+import { fileURLToPath } from 'node:url';
+
+const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const positional = process.argv.slice(2).filter((a, i, all) => !a.startsWith('--') && !all[i - 1]?.startsWith('--'));
+const buildDir = path.resolve(positional[0] || process.env.IDLE_BUILD_DIR || path.join(sourceDir, 'build', 'release'));
+const gameBin = process.env.IDLE_GAME_BIN || path.join(buildDir, 'app', 'idle-game');
+const arg = (name, dflt) => {
+  const i = process.argv.indexOf('--' + name);
+  return i > 0 ? Number(process.argv[i + 1]) : dflt;
+};
+const SECONDS = arg('seconds', 20);
+const TICKS = 100; // clock ticks per second of /proc/PID/stat
+
+function hero(name) {
+  return {
+    名字: name, ID: 0, 当前升级: 0, 升级次数: [0, 0, 0, 0, 0, 0, 0], 等级: 10, 攻击力: 5000, 基础攻击速度: 4,
+    攻击速度: 0.5, 攻击速度成长: 0.1, 攻击速度经验: 10, 攻击力等级: 10, 攻击速度等级: 35, 成长值: 2,
+    技能一: -1, 技能二: -1, 技能三: -1, 技能一等级: 0, 技能二等级: 0, 技能三等级: 0, 技能一更换次数: 0,
+    技能二更换次数: 0, 技能三更换次数: 0, 是否上阵: true, 是否锁定: false,
+  };
+}
+
+async function prepare(data, lowPower) {
+  const proc = spawn(gameBin, ['--headless', '--data-dir', data, '--seed', '7', '--scene', 'SampleScene'], {
+    stdio: ['pipe', 'pipe', 'ignore'],
+  });
+  const lines = readline.createInterface({ input: proc.stdout })[Symbol.asyncIterator]();
+  const heroes = ['主角', '甲', '乙', '丙', '丁', '戊', '己', '庚'].map(hero);
+  const requests = [
+    { op: 'step', n: 1 },
+    { op: 'set', field: '新手教程', value: 9 },
+    { op: 'set', field: '角色', value: heroes },
+    { op: 'set', field: '低损耗模式', value: lowPower },
+    // A boss that outlasts the measurement, its health read-out changing with nearly every hit.
+    { op: 'set', field: 'BOSS最大血量', value: 2e9 },
+    { op: 'set', field: 'BOSS当前血量', value: 2e9 },
+    { op: 'step', n: 2 },
+    { op: 'quit' },
+  ];
+  for (const req of requests) {
+    proc.stdin.write(JSON.stringify(req) + '\n');
+    const { value } = await lines.next();
+    if (!JSON.parse(value).ok) throw new Error(`${JSON.stringify(req)} -> ${value}`);
+  }
+  await new Promise((r) => proc.once('exit', r));
+}
+
+async function startWebView(data) {
+  // The time query goes to a closed port, so the offline panel says the network failed at once.
+  const proc = spawn(gameBin, ['--data-dir', data, '--listen', '127.0.0.1:0', '--seed', '7', '--scene', 'SampleScene',
+    '--set', 'online.time_url=http://127.0.0.1:9/time'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const url = await new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error('no address printed: ' + out)), 20000);
+    proc.stdout.on('data', (d) => {
+      out += d;
+      const m = /(http:\/\/127\.0\.0\.1:\d+\/\?t=[0-9a-f]+)/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        resolve(m[1]);
+      }
+    });
+  });
+  return { proc, url, port: Number(new URL(url).port) };
+}
+
+function cpuTicks(pid) {
+  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return Number(f[11]) + Number(f[12]);
+}
+
+function wireBytes(port) {
+  const out = execFileSync('ss', ['-tinH', 'state', 'established', `( sport = :${port} )`], { encoding: 'utf8' });
+  let total = 0;
+  for (const m of out.matchAll(/bytes_acked:(\d+)/g)) total += Number(m[1]);
+  return total;
+}
+
+async function measure(context, lowPower) {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-lowpower-'));
+  try {
+    await prepare(data, lowPower);
+    const game = await startWebView(data);
+    try {
+      const page = await context.newPage();
+      await page.goto(game.url);
+      await page.waitForFunction(() => window.__idle && window.__idle.frames > 0);
+      // Away with the offline panel, so the battle is what the page shows.
+      await page.evaluate(() => {
+        const n = window.__idle.model.find('背景/离线奖励/面板/关闭按钮');
+        if (n) window.__idle.conn.send({ t: 'click', id: n.id });
+      });
+      await page.waitForTimeout(3000);
+      const t0 = cpuTicks(game.proc.pid);
+      const b0 = wireBytes(game.port);
+      const f0 = await page.evaluate(() => window.__idle.frames);
+      const w0 = performance.now();
+      await page.waitForTimeout(SECONDS * 1000);
+      const secs = (performance.now() - w0) / 1000;
+      const result = {
+        cpuPercent: ((cpuTicks(game.proc.pid) - t0) / TICKS / secs) * 100,
+        bytesPerSecond: (wireBytes(game.port) - b0) / secs,
+        messagesPerSecond: ((await page.evaluate(() => window.__idle.frames)) - f0) / secs,
+      };
+      await page.close();
+      return result;
+    } finally {
+      game.proc.kill('SIGTERM');
+      await new Promise((r) => game.proc.once('exit', r));
+    }
+  } finally {
+    fs.rmSync(data, { recursive: true, force: true });
+  }
+}
+
+const { chromium } = await import(path.join(sourceDir, 'web/node_modules/playwright-core/index.mjs'));
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-lowpower-profile-'));
+const context = await chromium.launchPersistentContext(profile, {
+  executablePath: process.env.IDLE_CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  chromiumSandbox: process.getuid?.() !== 0,
+  args: ['--disable-gpu', '--no-first-run', '--disable-background-networking'],
+  viewport: { width: 390, height: 844 },
+});
+let normal;
+let low;
+try {
+  normal = await measure(context, false);
+  low = await measure(context, true);
+} finally {
+  await context.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+const round = (v) => +v.toFixed(2);
+const summary = {
+  normal: { cpuPercent: round(normal.cpuPercent), bytesPerSecond: Math.round(normal.bytesPerSecond),
+    messagesPerSecond: round(normal.messagesPerSecond) },
+  lowPower: { cpuPercent: round(low.cpuPercent), bytesPerSecond: Math.round(low.bytesPerSecond),
+    messagesPerSecond: round(low.messagesPerSecond) },
+  cpuCut: round(1 - low.cpuPercent / normal.cpuPercent),
+  bytesCut: round(1 - low.bytesPerSecond / normal.bytesPerSecond),
+};
+console.log(JSON.stringify(summary));
+console.log(`normal     CPU ${summary.normal.cpuPercent} % of a core, ${summary.normal.bytesPerSecond} B/s, ` +
+  `${summary.normal.messagesPerSecond} messages/s`);
+console.log(`low power  CPU ${summary.lowPower.cpuPercent} % of a core, ${summary.lowPower.bytesPerSecond} B/s, ` +
+  `${summary.lowPower.messagesPerSecond} messages/s`);
+console.log(`cut        CPU ${Math.round(summary.cpuCut * 100)} %, bytes ${Math.round(summary.bytesCut * 100)} % ` +
+  `(goal: at least 50 % each)`);
+if (summary.cpuCut < 0.5 || summary.bytesCut < 0.5) process.exitCode = 1;

@@ -1,0 +1,156 @@
+// The settings panel on the real main scene: each control changes its setting at once, the players and
+// the frame rate follow, and everything is as it was after a restart.
+#include "shell/settings.h"
+#include "platform/audio.h"
+#include "shell_fixture.h"
+
+namespace shelltest {
+namespace {
+
+constexpr const char* kCard = "背景/设置/面板/";
+
+class Settings : public SceneTest {
+  protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        skipTutorial();
+        if (shown("背景/离线奖励")) click("背景/离线奖励/面板/关闭按钮");
+    }
+    void openPanel() {
+        click("背景/载入设置面板");
+        ASSERT_TRUE(shown("背景/设置"));
+    }
+    void closePanel() {
+        click(std::string(kCard) + "关闭按钮");
+        EXPECT_EQ(found("设置"), 0);
+    }
+    plat::Toggle& toggleAt(const std::string& row, const std::string& name) {
+        return *node(kCard + row + "/" + name)->toggle();
+    }
+    void flip(const std::string& row, const std::string& name, bool on) {
+        toggle(kCard + row + "/" + name, on);
+    }
+};
+
+TEST_F(Settings, AFreshGameShowsSoundOnAtHalfVolumeAndEverySwitchOff) {
+    openPanel();
+    EXPECT_TRUE(toggleAt("背景音乐选中框行", "背景音乐选中框").isOn());
+    EXPECT_TRUE(toggleAt("背景音效选中框行", "背景音效选中框").isOn());
+    for (const char* t : {"低损耗模式选中框", "过关提示选中框", "自动升级选中框", "自动使用疾风丹选中框"})
+        EXPECT_FALSE(toggleAt(std::string(t) + "行", t).isOn()) << t;
+    EXPECT_FLOAT_EQ(node(std::string(kCard) + "背景音乐选中框行/背景音乐滑动条")->slider()->value(), 0.5f);
+    EXPECT_EQ(node(std::string(kCard) + "背景音乐选中框行/图片")->image()->sprite(), "UI/setting_icon_sound");
+    EXPECT_EQ(node(std::string(kCard) + "背景音效选中框行/图片")->image()->sprite(), "UI/setting_icon_bgm");
+    // Showing the stored state writes nothing: the automation keys are still missing.
+    EXPECT_FALSE(engine_->settings().has("自动升级攻速"));
+    EXPECT_FALSE(engine_->settings().has("自动使用疾风丹"));
+}
+
+TEST_F(Settings, EachControlChangesItsSettingAtOnce) {
+    openPanel();
+    plat::Audio& audio = engine_->audio();
+    flip("背景音乐选中框行", "背景音乐选中框", false);
+    EXPECT_FALSE(r().背景音乐是否开启);
+    EXPECT_TRUE(audio.music().mute);
+    EXPECT_EQ(node(std::string(kCard) + "背景音乐选中框行/图片")->image()->sprite(),
+              "UI/setting_icon_sound_mute");
+    flip("背景音效选中框行", "背景音效选中框", false);
+    EXPECT_FALSE(r().背景音效是否开启);
+    EXPECT_TRUE(audio.effects().mute);
+    EXPECT_EQ(node(std::string(kCard) + "背景音效选中框行/图片")->image()->sprite(),
+              "UI/setting_icon_bgm_mute");
+    flip("背景音效选中框行", "背景音效选中框", true);
+    EXPECT_FALSE(audio.effects().mute);
+
+    slider(std::string(kCard) + "背景音乐选中框行/背景音乐滑动条", 0.25);
+    EXPECT_DOUBLE_EQ(r().背景音乐大小, 0.25);
+    EXPECT_FLOAT_EQ(audio.music().volume, 0.25f);
+    slider(std::string(kCard) + "背景音效选中框行/背景音效滑动条", 0.75);
+    EXPECT_DOUBLE_EQ(r().背景音效大小, 0.75);
+    EXPECT_FLOAT_EQ(audio.effects().volume, 0.75f);
+
+    flip("过关提示选中框行", "过关提示选中框", true);
+    EXPECT_TRUE(r().过关提示关闭);
+    flip("自动升级选中框行", "自动升级选中框", true);
+    EXPECT_EQ(engine_->settings().get("自动升级攻速", -1), 1);
+    flip("自动使用疾风丹选中框行", "自动使用疾风丹选中框", true);
+    EXPECT_EQ(engine_->settings().get("自动使用疾风丹", -1), 1);
+    flip("自动使用疾风丹选中框行", "自动使用疾风丹选中框", false);
+    EXPECT_EQ(engine_->settings().get("自动使用疾风丹", -1), 0);
+}
+
+TEST_F(Settings, LowPowerModeThinsTheFramesAndFollowsTheRecord) {
+    EXPECT_EQ(engine_->loop().targetFps(), game::k正常帧率);
+    openPanel();
+    flip("低损耗模式选中框行", "低损耗模式选中框", true);
+    EXPECT_TRUE(r().低损耗模式);
+    EXPECT_EQ(engine_->loop().targetFps(), game::k低损耗帧率);
+    // Fixed steps keep their pace; frames thin out to a quarter.
+    const int64_t steps0 = engine_->loop().steps(), frames0 = engine_->loop().frames();
+    ok({{"op", "advance"}, {"seconds", 2}});
+    EXPECT_EQ(engine_->loop().steps() - steps0, 100);
+    EXPECT_EQ(engine_->loop().frames() - frames0, 2 * game::k低损耗帧率);
+    flip("低损耗模式选中框行", "低损耗模式选中框", false);
+    EXPECT_EQ(engine_->loop().targetFps(), game::k正常帧率);
+    closePanel();
+    // A record replaced from outside the panel (a cloud download) brings its own switch.
+    set("低损耗模式", true);
+    step();
+    EXPECT_EQ(engine_->loop().targetFps(), game::k低损耗帧率);
+}
+
+TEST_F(Settings, EverythingIsAsItWasAfterARestart) {
+    openPanel();
+    flip("背景音乐选中框行", "背景音乐选中框", false);
+    slider(std::string(kCard) + "背景音效选中框行/背景音效滑动条", 0.3);
+    flip("低损耗模式选中框行", "低损耗模式选中框", true);
+    flip("过关提示选中框行", "过关提示选中框", true);
+    flip("自动升级选中框行", "自动升级选中框", true);
+    closePanel();
+
+    restart();
+    EXPECT_EQ(engine_->loop().targetFps(), game::k低损耗帧率);
+    EXPECT_TRUE(engine_->audio().music().mute);
+    EXPECT_FLOAT_EQ(engine_->audio().effects().volume, 0.3f);
+    if (shown("背景/离线奖励")) click("背景/离线奖励/面板/关闭按钮");
+    openPanel();
+    EXPECT_FALSE(toggleAt("背景音乐选中框行", "背景音乐选中框").isOn());
+    EXPECT_EQ(node(std::string(kCard) + "背景音乐选中框行/图片")->image()->sprite(),
+              "UI/setting_icon_sound_mute");
+    EXPECT_TRUE(toggleAt("背景音效选中框行", "背景音效选中框").isOn());
+    EXPECT_FLOAT_EQ(node(std::string(kCard) + "背景音效选中框行/背景音效滑动条")->slider()->value(), 0.3f);
+    EXPECT_TRUE(toggleAt("低损耗模式选中框行", "低损耗模式选中框").isOn());
+    EXPECT_TRUE(toggleAt("过关提示选中框行", "过关提示选中框").isOn());
+    EXPECT_TRUE(toggleAt("自动升级选中框行", "自动升级选中框").isOn());
+    EXPECT_FALSE(toggleAt("自动使用疾风丹选中框行", "自动使用疾风丹选中框").isOn());
+}
+
+TEST_F(Settings, StageClearSwitchKeepsTheRewardPanelShut) {
+    // One tap kills a boss of one health point: the panel opens, unless the switch is on.
+    for (bool off : {false, true}) {
+        SCOPED_TRACE(off);
+        set("过关提示关闭", off);
+        set("BOSS当前血量", 1.0);
+        step(10);
+        click("背景/zhandou/dianji");
+        EXPECT_EQ(shown("背景/zhandou/功能性提示"), !off);
+        if (!off) {
+            EXPECT_EQ(text("背景/zhandou/功能性提示/面板/文本标题"), "恭喜过关");
+            click("背景/zhandou/功能性提示/面板/退出");
+        }
+    }
+}
+
+TEST_F(Settings, CloudSaveAndGiftCodesOpenFromThePanel) {
+    openPanel();
+    click(std::string(kCard) + "打开云存档");
+    EXPECT_EQ(found("设置"), 0);
+    EXPECT_TRUE(shown("背景/cundang/面板"));
+    click("背景/载入设置面板");
+    click(std::string(kCard) + "打开礼包码");
+    EXPECT_EQ(found("设置"), 0);
+    EXPECT_EQ(found("CDKudp"), 1);
+}
+
+}  // namespace
+}  // namespace shelltest
