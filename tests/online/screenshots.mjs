@@ -64,7 +64,8 @@ async function prepare(data, extra, requests) {
     stdio: ['pipe', 'pipe', 'inherit'],
   });
   const lines = readline.createInterface({ input: proc.stdout })[Symbol.asyncIterator]();
-  for (const req of [...requests, { op: 'quit' }]) {
+  // A player past the first-run tutorial: its overlay would take the taps these pictures need.
+  for (const req of [{ op: 'set', field: '新手教程', value: 9 }, ...requests, { op: 'quit' }]) {
     proc.stdin.write(JSON.stringify(req) + '\n');
     const { value } = await lines.next();
     if (!JSON.parse(value).ok) throw new Error(`${JSON.stringify(req)} -> ${value}`);
