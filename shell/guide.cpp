@@ -22,6 +22,7 @@ constexpr plat::Color kFrame{255, 214, 90, 255};
 constexpr float kFrameWidth = 8;
 constexpr float kBoxW = 940, kBoxH = 230;
 constexpr float kScrollDone = 0.55f;
+constexpr float kStripW = 54;
 constexpr int kDone = 9;
 
 constexpr const char* k步骤文字[] = {
@@ -203,11 +204,10 @@ void 圆形引导::update(float) {
     g.新手引导界面 = &view;
     g.遮罩_ = 引导遮罩::创建(view);
 
-    plat::Node& strip = ui::panel(view, "滑动条", {0, 0, 90, 300}, {255, 255, 255, 40});
+    plat::Node& strip = ui::panel(view, "滑动条", {0, 0, kStripW, 300}, {255, 255, 255, 40});
     g.滑动条 = &strip.addScrollbar();
     g.滑动条->setSize(0.3f);
     g.滑动条->setValue(1);
-    ui::label(strip, "上滑", {0, 0, 90, 300}, "上\n滑", 34, ui::palette::kGold);
     strip.setActive(false);
 
     plat::Node& box = ui::panel(view, "提示框", {70, 200, kBoxW, kBoxH}, ui::palette::kPanelLight);
@@ -376,16 +376,19 @@ void 矩形引导::update(float) {
     Rect lit{};
     Rect pass{};
     if (!完成页) {
-        Guide(*canvas, *t.亮);
+        if (步骤 == 4 && t.可点) {
+            // The strip runs down beside the skills, clear of their buttons, and is lit with them.
+            const Rect skills = 画布矩形(*t.亮, canvas);
+            t.可点->setRect({skills.x + skills.w + 4, skills.y, kStripW, skills.h});
+            Guide({skills.x, skills.y, skills.w + 8 + kStripW, skills.h});
+        } else {
+            Guide(*canvas, *t.亮);
+        }
         lit = target;
         widht = 半宽_;
         heightl = 半高_;
         material->参数["_SliderX"] = widht;
         material->参数["_SliderY"] = heightl;
-        if (步骤 == 4 && t.可点) {
-            // The strip runs down the right edge of the skills.
-            t.可点->setRect({lit.x + lit.w - 100, lit.y + 10, 90, lit.h - 20});
-        }
         pass = t.可点 ? 画布矩形(*t.可点, canvas) : lit;
     }
     点击位置 = pass;
