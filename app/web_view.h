@@ -18,7 +18,7 @@ struct WebViewOptions {
 };
 
 class WebView {
-public:
+  public:
     WebView(plat::Engine& engine, WebViewOptions options);
     ~WebView();
     // Binds and starts serving on a thread of its own; false with a message when it cannot.
@@ -29,7 +29,7 @@ public:
     void pump();
     void stop();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
