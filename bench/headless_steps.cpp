@@ -12,6 +12,7 @@
 #include "platform/datetime.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/loop.h"
 #include "shell/scenes.h"
 
 namespace {
@@ -36,12 +37,19 @@ struct MainScene {
     }
 };
 
+// Fixed steps per wall-clock second, and the simulated seconds they make per wall-clock second.
+void countSteps(benchmark::State& state, int64_t batch) {
+    const double steps = double(state.iterations() * batch);
+    state.counters["steps_per_s"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
+    state.counters["sim_s_per_s"] =
+        benchmark::Counter(steps * plat::Loop::kFixedStep, benchmark::Counter::kIsRate);
+}
+
 void BM_EngineSteps(benchmark::State& state) {
     MainScene s;
     const int64_t batch = state.range(0);
     for (auto _ : state) s.engine->loop().advanceSteps(batch);
-    state.counters["steps_per_s"] =
-        benchmark::Counter(double(state.iterations() * batch), benchmark::Counter::kIsRate);
+    countSteps(state, batch);
 }
 BENCHMARK(BM_EngineSteps)->Arg(151)->Arg(1510)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -51,8 +59,7 @@ void BM_DriverSteps(benchmark::State& state) {
     const int64_t batch = state.range(0);
     const std::string request = "{\"op\":\"step\",\"n\":" + std::to_string(batch) + "}";
     for (auto _ : state) benchmark::DoNotOptimize(driver.handle(request));
-    state.counters["steps_per_s"] =
-        benchmark::Counter(double(state.iterations() * batch), benchmark::Counter::kIsRate);
+    countSteps(state, batch);
 }
 BENCHMARK(BM_DriverSteps)->Arg(151)->Arg(1510)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -63,8 +70,7 @@ void BM_EngineStepsNoSave(benchmark::State& state) {
     plat::Node* saver = s.engine->find("cundang");
     if (saver) saver->setActive(false);
     for (auto _ : state) s.engine->loop().advanceSteps(batch);
-    state.counters["steps_per_s"] =
-        benchmark::Counter(double(state.iterations() * batch), benchmark::Counter::kIsRate);
+    countSteps(state, batch);
 }
 BENCHMARK(BM_EngineStepsNoSave)->Arg(1510)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
