@@ -67,8 +67,13 @@ BENCHMARK(BM_DriverSteps)->Arg(151)->Arg(1510)->Unit(benchmark::kMicrosecond)->U
 void BM_EngineStepsNoSave(benchmark::State& state) {
     MainScene s;
     const int64_t batch = state.range(0);
-    plat::Node* saver = s.engine->find("cundang");
-    if (saver) saver->setActive(false);
+    // The save component's node; without it this would measure the autosave after all.
+    plat::Node* saver = s.engine->find("存档组件");
+    if (!saver) {
+        state.SkipWithError("no save component in the main scene");
+        return;
+    }
+    saver->setActive(false);
     for (auto _ : state) s.engine->loop().advanceSteps(batch);
     countSteps(state, batch);
 }
