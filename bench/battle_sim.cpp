@@ -59,7 +59,12 @@ struct Battle {
         engine->settings().set("自动点击", 1);
         engine->loop().advanceSteps(1);  // started
 
-        if (v == kNoSave || v == kBare) engine->find("cundang")->setActive(false);
+        // The save component's node; a missing one would leave the variant measuring the autosave.
+        if (v == kNoSave || v == kBare) {
+            plat::Node* saver = engine->find("存档组件");
+            if (!saver) std::abort();
+            saver->setActive(false);
+        }
         if (v != kNoDamagePanel && v != kBare)
             engine->find("背景/zhandou/载入伤害计算面板")->button()->click();
         if (v != kNoUpgradePanel && v != kBare) game::shengji::打开(0);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace plat {
@@ -26,9 +27,11 @@ bool appendNonFinite(std::string& out, double v) {
 
 }  // namespace
 
-Digits15 digits15(double v) {
+namespace {
+
+// The correctly rounded conversion through the standard library: right for every double, but slow.
+Digits15 digits15Exact(double v) {
     Digits15 d;
-    if (v == 0 || !std::isfinite(v)) return d;
     // Scientific with 14 decimals is exactly 15 significant digits, correctly rounded.
     char buf[40];
     auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
@@ -46,6 +49,68 @@ Digits15 digits15(double v) {
     d.count = n;
     d.exponent = exp;
     return d;
+}
+
+// The powers of ten a double holds exactly.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The same digits for magnitudes from about 1e-8 to 1e15, where a × 10^k (k = 0…22, 10^k exact) is a
+// 15-digit integer plus a fraction. The product is kept exactly as hi + lo (an FMA gives the rounding
+// error of hi), so whether the fraction lies below, above or on one half is decided on exact values.
+// False when the value lies outside that range or exactly on a half: the exact conversion decides those.
+bool digits15Fast(double a, Digits15& d) {
+    if (!(a >= 1e-8 && a < 1e15)) return false;
+    int bexp = 0;
+    std::frexp(a, &bexp);
+    // floor(log10(2^(bexp-1))): the decimal exponent of a, or one below it.
+    int e = int(std::floor(double(bexp - 1) * 0.30102999566398120));
+    double hi = 0, lo = 0;
+    for (int tries = 0;; ++tries) {
+        const int k = 14 - e;
+        if (k < 0 || k > 22 || tries > 1) return false;
+        hi = a * kPow10[k];
+        lo = std::fma(a, kPow10[k], -hi);
+        // The exact product against 10^15: at or above it, the exponent was one too small.
+        if (hi > 1e15 || (hi == 1e15 && lo >= 0)) {
+            ++e;
+            continue;
+        }
+        if (hi < 1e14 || (hi == 1e14 && lo < 0)) return false;
+        break;
+    }
+    // hi lies in [2^46, 2^50]: its last place is 2^-6 or coarser, so its fraction and the fraction
+    // less one half are exact; |lo| is at most half that last place, so the exact fraction (that
+    // fraction plus lo) lies in (-1/2, 1) and only its side of one half matters.
+    const double whole = std::floor(hi);
+    const double half = (hi - whole) - 0.5;
+    if (half == -lo) return false;  // exactly on a half
+    auto n = uint64_t(whole) + (half > -lo ? 1 : 0);
+    if (n == 1000000000000000ull) {
+        n = 100000000000000ull;
+        ++e;
+    }
+    for (int i = 14; i >= 0; --i) {
+        d.digits[i] = char('0' + n % 10);
+        n /= 10;
+    }
+    int count = 15;
+    while (count > 0 && d.digits[count - 1] == '0') --count;
+    d.count = count;
+    d.exponent = e;
+    return true;
+}
+
+}  // namespace
+
+Digits15 digits15(double v) {
+    if (v == 0 || !std::isfinite(v)) return {};
+    Digits15 d;
+    if (digits15Fast(std::fabs(v), d)) {
+        d.negative = v < 0;
+        return d;
+    }
+    return digits15Exact(v);
 }
 
 void appendFixed(std::string& out, double v, int decimals) {

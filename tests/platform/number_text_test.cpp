@@ -218,4 +218,59 @@ TEST(NumberText, ShortcutsGiveTheCorrectlyRoundedFifteenDigits) {
     }
 }
 
+// The values the scaled-integer digits meet most and where they could go wrong: every magnitude of
+// the range it covers, the values closest to a half in the sixteenth digit (the neighbours of a
+// decimal tie and exact ties), and the doubles around each power of ten.
+TEST(NumberText, ScaledDigitsAgreeWithTheExactConversionNearHalvesAndPowers) {
+    uint64_t x = 0x2545F4914F6CDD1Dull;
+    auto next = [&] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    auto check = [](double v) {
+        for (double s : {v, -v}) {
+            plat::Digits15 d = plat::digits15(s);
+            auto [digits, exp] = reference15(s);
+            ASSERT_EQ(std::string(d.digits, size_t(d.count)), digits) << "value " << s;
+            ASSERT_EQ(d.exponent, exp) << "value " << s;
+            ASSERT_EQ(d.negative, s < 0) << "value " << s;
+        }
+    };
+    for (int i = 0; i < 100000; ++i) {
+        // Log-uniform over 1e-10 … 1e17, past both ends of the scaled range.
+        const double u = double(next() >> 11) / double(1ull << 53);
+        ASSERT_NO_FATAL_FAILURE(check(std::pow(10.0, -10 + 27 * u)));
+        // A 15-digit integer and a half in the next digit, at some decimal exponent: the double
+        // nearest that tie and its two neighbours.
+        const uint64_t n = 100000000000000ull + next() % 900000000000000ull;
+        const int e = int(next() % 26) - 10;
+        const std::string tie = std::to_string(n) + "5e" + std::to_string(e - 15);
+        double t = 0;
+        std::from_chars(tie.data(), tie.data() + tie.size(), t);
+        for (double w : {std::nextafter(t, 0.0), t, std::nextafter(t, kInf)})
+            ASSERT_NO_FATAL_FAILURE(check(w));
+        // Exact ties: a 15-digit integer plus one half, scaled by a power of two.
+        ASSERT_NO_FATAL_FAILURE(check(std::ldexp(double(n) + 0.5, -int(next() % 40))));
+    }
+    for (int k = -12; k <= 17; ++k) {
+        double p = 0;
+        const std::string text = "1e" + std::to_string(k);
+        std::from_chars(text.data(), text.data() + text.size(), p);
+        double lo = p, hi = p;
+        for (int j = 0; j < 64; ++j) {
+            ASSERT_NO_FATAL_FAILURE(check(lo));
+            ASSERT_NO_FATAL_FAILURE(check(hi));
+            lo = std::nextafter(lo, 0.0);
+            hi = std::nextafter(hi, kInf);
+        }
+        // Just under a power of ten by a rounding step of the fifteenth digit: 9.99…95 × 10^k.
+        ASSERT_NO_FATAL_FAILURE(check(p * 0.9999999999999995));
+    }
+    for (double v : {999999999999999.5, 999999999999999.4, 99999999999999.95, 0.1, 0.3, 2.675, 1.005,
+                     1234.5678, 1e-8, 9.999999999999999e-9, 1e15, 999999999999999.9})
+        ASSERT_NO_FATAL_FAILURE(check(v));
+}
+
 }  // namespace
