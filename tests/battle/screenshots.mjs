@@ -7,19 +7,12 @@
 // A headless run sets up a game in the middle of a climb (six heroes, stage 16, gold and vulnerability in
 // the large units) and saves it on quit; the same data directory is then opened in the web view and
 // driven from chromium. The pictures go to BUILD_DIR/battle-screenshots/.
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import readline from 'node:readline';
-import { fileURLToPath } from 'node:url';
-import { closeStartPanel, noTimeService } from '../start_panel.mjs';
+import { byPath, screenshotScript } from '../screens.mjs';
 
-const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const buildDir = path.resolve(process.argv[2] || path.join(sourceDir, 'build', 'battle'));
-const gameBin = path.join(buildDir, 'app', 'idle-game');
-const outDir = path.join(buildDir, 'battle-screenshots');
-const PHONE = { width: 390, height: 844 };
+const screens = screenshotScript('battle', 'battle-screenshots');
 const screen = '背景/zhandou';
 
 function hero(name, attack, interval, growth, onLine, skills) {
@@ -32,47 +25,8 @@ function hero(name, attack, interval, growth, onLine, skills) {
   };
 }
 
-async function prepare(data, requests) {
-  const proc = spawn(gameBin, ['--headless', '--data-dir', data, '--seed', '7', '--clock', '2026-12-18T00:30:07', '--scene', 'SampleScene', ...noTimeService], {
-    stdio: ['pipe', 'pipe', 'inherit'],
-  });
-  const lines = readline.createInterface({ input: proc.stdout })[Symbol.asyncIterator]();
-  // A player past the first-run tutorial: its overlay would take the taps these pictures need.
-  for (const req of [{ op: 'set', field: '新手教程', value: 9 }, ...requests, { op: 'quit' }]) {
-    proc.stdin.write(JSON.stringify(req) + '\n');
-    const { value } = await lines.next();
-    const reply = JSON.parse(value);
-    if (!reply.ok) throw new Error(`${JSON.stringify(req)} -> ${value}`);
-  }
-  await new Promise((r) => proc.once('exit', r));
-}
-
-async function startWebView(data) {
-  const proc = spawn(gameBin, ['--data-dir', data, '--listen', '127.0.0.1:0', '--seed', '7', '--scene', 'SampleScene', ...noTimeService], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const url = await new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error('no address printed: ' + out)), 20000);
-    proc.stdout.on('data', (d) => {
-      out += d;
-      const m = /(http:\/\/127\.0\.0\.1:\d+\/\?t=[0-9a-f]+)/.exec(out);
-      if (m) {
-        clearTimeout(timer);
-        resolve(m[1]);
-      }
-    });
-  });
-  return { proc, url };
-}
-
-function byPath(page, p) {
-  return page.locator(p.split('/').map((n) => `[data-name="${n}"]`).join(' ')).first();
-}
-
 async function main() {
-  if (!fs.existsSync(gameBin)) throw new Error(`build idle-game first: ${gameBin} is missing`);
-  fs.mkdirSync(outDir, { recursive: true });
+  screens.begin();
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-battle-shots-'));
   const roster = [
     hero('主角', 2.5e7, 1.2, 3.25, true, [0, 20, -1]),
@@ -82,7 +36,7 @@ async function main() {
     hero('墨离', 4321, 3.9, 1, false, [-1, -1, -1]),
     hero('星河', 250, 4, 1, false, [-1, -1, -1]),
   ];
-  await prepare(data, [
+  await screens.prepare(data, [
     { op: 'set', field: '角色', value: roster },
     { op: 'set', field: '关卡', value: 16 },
     { op: 'set', field: '通关最大关卡数', value: 16 },
@@ -95,7 +49,8 @@ async function main() {
     { op: 'step', n: 60 },
   ]);
 
-  await browse(data, async (page, shot, settle) => {
+  await screens.browse(data, async (page, shot, settle) => {
+    await settle();
     await shot('battle.png');
     for (let i = 0; i < 4; i++) {
       await byPath(page, `${screen}/dianji`).click();
@@ -109,51 +64,22 @@ async function main() {
     await byPath(page, `${screen}/角色列表/下一页`).click();
     await settle();
     await shot('battle-rows-page2.png');
-  });
+  }, { settleMs: 600 });
 
   // A boss one hit from falling: the first tap clears the stage.
   const data2 = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-battle-shots-'));
-  await prepare(data2, [
+  await screens.prepare(data2, [
     { op: 'set', field: '关卡', value: 9 },
     { op: 'set', field: '通关最大关卡数', value: 9 },
     { op: 'set', field: 'BOSS当前血量', value: 1 },
   ]);
-  await browse(data2, async (page, shot, settle) => {
+  await screens.browse(data2, async (page, shot, settle) => {
+    await settle();
     await byPath(page, `${screen}/dianji`).click();
     await settle();
     await shot('battle-stage-clear.png');
-  });
-  console.log(`pictures in ${outDir}`);
-}
-
-// Opens the web view on `data` in a phone-size chromium and runs `script` there.
-async function browse(data, script) {
-  const game = await startWebView(data);
-  const { chromium } = await import(path.join(sourceDir, 'web/node_modules/playwright-core/index.mjs'));
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-battle-profile-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.IDLE_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    chromiumSandbox: process.getuid?.() !== 0,
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking'],
-    viewport: PHONE,
-    deviceScaleFactor: 3,
-  });
-  try {
-    const page = await context.newPage();
-    await page.goto(game.url);
-    await page.waitForFunction(() => window.__idle && window.__idle.frames > 0, null, { timeout: 15000 });
-    await closeStartPanel(page);
-    const settle = (ms = 600) => page.waitForTimeout(ms);
-    await settle();
-    await script(page, (name) => page.screenshot({ path: path.join(outDir, name) }), settle);
-  } finally {
-    await context.close();
-    game.proc.kill('SIGTERM');
-    await new Promise((r) => game.proc.once('exit', r));
-    fs.rmSync(profile, { recursive: true, force: true });
-    fs.rmSync(data, { recursive: true, force: true });
-  }
+  }, { settleMs: 600 });
+  console.log(`pictures in ${screens.outDir}`);
 }
 
 main().catch((e) => {

@@ -6,67 +6,16 @@
 // A headless run unlocks the dungeon and saves on quit; the same data directory is then opened in the
 // web view and a run is played from chromium in real time, walking the map towards a shop. The pictures
 // go to BUILD_DIR/dream-screenshots/.
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import readline from 'node:readline';
-import { fileURLToPath } from 'node:url';
-import { closeStartPanel, noTimeService } from '../start_panel.mjs';
+import { byPath, nodeSelector, screenshotScript } from '../screens.mjs';
 
-const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const buildDir = path.resolve(process.argv[2] || path.join(sourceDir, 'build', 'dream'));
-const gameBin = path.join(buildDir, 'app', 'idle-game');
-const outDir = path.join(buildDir, 'dream-screenshots');
-const PHONE = { width: 390, height: 844 };
+const screens = screenshotScript('dream', 'dream-screenshots');
 
 const run = '背景/FuBen';
 const nodes = `${run}/地图/Yuan/视图/内容/预制体父组件`;
 const page_ = `${run}/战斗成功页面/ZhanDouChengGong`;
-
-// Runs the headless game over `data` and sends each request in turn; fails on the first refusal.
-async function prepare(data, requests) {
-  const proc = spawn(
-    gameBin,
-    ['--headless', '--data-dir', data, '--seed', '7', '--clock', '2026-12-18T00:30:07', '--scene', 'SampleScene', ...noTimeService],
-    { stdio: ['pipe', 'pipe', 'inherit'] },
-  );
-  const lines = readline.createInterface({ input: proc.stdout })[Symbol.asyncIterator]();
-  // A player past the first-run tutorial: its overlay would take the taps these pictures need.
-  for (const req of [{ op: 'set', field: '新手教程', value: 9 }, ...requests, { op: 'quit' }]) {
-    proc.stdin.write(JSON.stringify(req) + '\n');
-    const { value } = await lines.next();
-    const reply = JSON.parse(value);
-    if (!reply.ok) throw new Error(`${JSON.stringify(req)} -> ${value}`);
-  }
-  await new Promise((r) => proc.once('exit', r));
-}
-
-async function startWebView(data) {
-  const proc = spawn(
-    gameBin,
-    ['--data-dir', data, '--listen', '127.0.0.1:0', '--seed', '7', '--scene', 'SampleScene', ...noTimeService],
-    { stdio: ['ignore', 'pipe', 'inherit'] },
-  );
-  const url = await new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error('no address printed: ' + out)), 20000);
-    proc.stdout.on('data', (d) => {
-      out += d;
-      const m = /(http:\/\/127\.0\.0\.1:\d+\/\?t=[0-9a-f]+)/.exec(out);
-      if (m) {
-        clearTimeout(timer);
-        resolve(m[1]);
-      }
-    });
-  });
-  return { proc, url };
-}
-
-// The element of a node path, found by the node names from the root down.
-function byPath(page, p) {
-  return page.locator(p.split('/').map((n) => `[data-name="${n}"]`).join(' ')).first();
-}
 
 // Names and kinds of the map nodes the player may enter now.
 async function openNodes(page) {
@@ -81,7 +30,7 @@ async function openNodes(page) {
       out.push({ name: el.dataset.name, kind: kind ? kind.textContent : '' });
     }
     return out;
-  }, nodes.split('/').map((n) => `[data-name="${n}"]`).join(' '));
+  }, nodeSelector(nodes));
 }
 
 async function visible(page, p) {
@@ -89,30 +38,11 @@ async function visible(page, p) {
 }
 
 async function main() {
-  if (!fs.existsSync(gameBin)) throw new Error(`build idle-game first: ${gameBin} is missing`);
-  fs.mkdirSync(outDir, { recursive: true });
+  screens.begin();
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-dream-shots-'));
-  await prepare(data, [{ op: 'set', field: '通关最大关卡数', value: 60 }, { op: 'step', n: 2 }]);
+  await screens.prepare(data, [{ op: 'set', field: '通关最大关卡数', value: 60 }, { op: 'step', n: 2 }]);
 
-  const game = await startWebView(data);
-  const { chromium } = await import(path.join(sourceDir, 'web/node_modules/playwright-core/index.mjs'));
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-dream-profile-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.IDLE_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    chromiumSandbox: process.getuid?.() !== 0,
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking'],
-    viewport: PHONE,
-    deviceScaleFactor: 3,
-  });
-  try {
-    const page = await context.newPage();
-    await page.goto(game.url);
-    await page.waitForFunction(() => window.__idle && window.__idle.frames > 0, null, { timeout: 15000 });
-    await closeStartPanel(page);
-    const settle = (ms = 400) => page.waitForTimeout(ms);
-    const shot = (name) => page.screenshot({ path: path.join(outDir, name) });
-
+  await screens.browse(data, async (page, shot, settle) => {
     await byPath(page, '背景/载入梦境副本').click();
     await byPath(page, '背景/FuBenZaiRu/面板/进入副本').waitFor({ state: 'visible', timeout: 10000 });
     await settle();
@@ -184,14 +114,8 @@ async function main() {
       await settle();
     }
     if (!shopped) console.warn('no shop reached on this walk: dream-shop.png was not taken');
-    console.log(`pictures in ${outDir}`);
-  } finally {
-    await context.close();
-    game.proc.kill('SIGTERM');
-    await new Promise((r) => game.proc.once('exit', r));
-    fs.rmSync(profile, { recursive: true, force: true });
-    fs.rmSync(data, { recursive: true, force: true });
-  }
+    console.log(`pictures in ${screens.outDir}`);
+  });
 }
 
 main().catch((e) => {

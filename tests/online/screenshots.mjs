@@ -6,19 +6,13 @@
 //
 // idle-services runs on free ports for the time and login answers; the pictures go to
 // BUILD_DIR/online-screenshots/.
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import readline from 'node:readline';
-import { fileURLToPath } from 'node:url';
+import { byPath, pointAt, screenshotScript, startServices } from '../screens.mjs';
 
-const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const buildDir = path.resolve(process.argv[2] || path.join(sourceDir, 'build', 'online'));
-const gameBin = path.join(buildDir, 'app', 'idle-game');
-const servicesBin = path.join(buildDir, 'services', 'idle-services');
-const outDir = path.join(buildDir, 'online-screenshots');
-const PHONE = { width: 390, height: 844 };
+const screens = screenshotScript('online', 'online-screenshots');
+const servicesBin = path.join(screens.buildDir, 'services', 'idle-services');
 
 // "MM/dd/yyyy HH:mm:ss" in UTC+8, the record's date-time text.
 function recordTime(ms) {
@@ -29,104 +23,25 @@ function recordTime(ms) {
   )}:${p(d.getUTCSeconds())}`;
 }
 
-async function startServices(dir) {
-  const proc = spawn(servicesBin, ['--data-dir', dir, '--set', 'listen.save=127.0.0.1:0', '--set', 'listen.http=127.0.0.1:0'], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  let log = '';
-  const ports = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('idle-services did not start: ' + log)), 15000);
-    const on = (d) => {
-      log += d;
-      const save = /cloud save: listening on [^ ]+:(\d+)/.exec(log);
-      const http = /http: listening on [^ ]+:(\d+)/.exec(log);
-      if (save && http) {
-        clearTimeout(timer);
-        resolve({ save: save[1], http: http[1] });
-      }
-    };
-    proc.stdout.on('data', on);
-    proc.stderr.on('data', on);
-  });
-  return { proc, ports };
+// A headless run on the real clock against the services (the offline reward needs both).
+function prepare(data, online, requests) {
+  return screens.prepare(data, requests, { args: ['--seed', '7', '--scene', 'SampleScene', ...online] });
 }
 
-function pointAt(ports) {
-  return [
-    '--set', `online.time_url=http://127.0.0.1:${ports.http}/time`,
-    '--set', `online.services_url=http://127.0.0.1:${ports.http}`,
-    '--set', `online.save_server=127.0.0.1:${ports.save}`,
-  ];
-}
-
-async function prepare(data, extra, requests) {
-  const proc = spawn(gameBin, ['--headless', '--data-dir', data, '--seed', '7', '--scene', 'SampleScene', ...extra], {
-    stdio: ['pipe', 'pipe', 'inherit'],
-  });
-  const lines = readline.createInterface({ input: proc.stdout })[Symbol.asyncIterator]();
-  // A player past the first-run tutorial: its overlay would take the taps these pictures need.
-  for (const req of [{ op: 'set', field: '新手教程', value: 9 }, ...requests, { op: 'quit' }]) {
-    proc.stdin.write(JSON.stringify(req) + '\n');
-    const { value } = await lines.next();
-    if (!JSON.parse(value).ok) throw new Error(`${JSON.stringify(req)} -> ${value}`);
-  }
-  await new Promise((r) => proc.once('exit', r));
-}
-
-function byPath(page, p) {
-  return page.locator(p.split('/').map((n) => `[data-name="${n}"]`).join(' ')).first();
-}
-
-async function browse(data, args, script) {
-  const proc = spawn(gameBin, ['--data-dir', data, '--listen', '127.0.0.1:0', '--seed', '7', ...args], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const url = await new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error('no address printed: ' + out)), 20000);
-    proc.stdout.on('data', (d) => {
-      out += d;
-      const m = /(http:\/\/127\.0\.0\.1:\d+\/\?t=[0-9a-f]+)/.exec(out);
-      if (m) {
-        clearTimeout(timer);
-        resolve(m[1]);
-      }
-    });
-  });
-  const { chromium } = await import(path.join(sourceDir, 'web/node_modules/playwright-core/index.mjs'));
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-online-profile-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.IDLE_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    chromiumSandbox: process.getuid?.() !== 0,
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking'],
-    viewport: PHONE,
-    deviceScaleFactor: 3,
-  });
-  try {
-    const page = await context.newPage();
-    await page.goto(url);
-    await page.waitForFunction(() => window.__idle && window.__idle.frames > 0, null, { timeout: 15000 });
-    const settle = (ms = 700) => page.waitForTimeout(ms);
-    await settle();
-    await script(page, (name) => page.screenshot({ path: path.join(outDir, name) }), settle);
-  } finally {
-    await context.close();
-    proc.kill('SIGTERM');
-    await new Promise((r) => proc.once('exit', r));
-    fs.rmSync(profile, { recursive: true, force: true });
-  }
+// The web view without the start panel closed: these pictures want it, and the login panel, as they come.
+function browse(data, args, script) {
+  return screens.browse(data, script, { args, closePanel: false, settleMs: 700 });
 }
 
 async function main() {
-  for (const bin of [gameBin, servicesBin]) if (!fs.existsSync(bin)) throw new Error(`build it first: ${bin} is missing`);
-  fs.mkdirSync(outDir, { recursive: true });
+  screens.begin(servicesBin);
   const servicesDir = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-online-services-'));
-  const services = await startServices(servicesDir);
+  const services = await startServices(servicesBin, servicesDir);
   const online = pointAt(services.ports);
   try {
     const first = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-online-shots-'));
     await browse(first, online, async (page, shot, settle) => {
+      await settle();
       await shot('launch-login.png');
       await byPath(page, '载入游戏/login/卡片/登录').click();
       await settle(1000);
@@ -146,6 +61,7 @@ async function main() {
     // Away for eight hours and a quarter by the time the web view starts.
     await prepare(data, online, [{ op: 'set', field: '存档时间', value: recordTime(Date.now() - (8 * 3600 + 900) * 1000) }]);
     await browse(data, [...online, '--scene', 'SampleScene'], async (page, shot, settle) => {
+      await settle();
       await settle(1200);
       await shot('offline-reward.png');
       await byPath(page, '背景/离线奖励/面板/关闭按钮').click();
@@ -176,11 +92,10 @@ async function main() {
       await shot('gift-packs.png');
     });
   } finally {
-    services.proc.kill('SIGTERM');
-    await new Promise((r) => services.proc.once('exit', r));
+    await services.stop();
     fs.rmSync(servicesDir, { recursive: true, force: true });
   }
-  console.log(`pictures in ${outDir}`);
+  console.log(`pictures in ${screens.outDir}`);
 }
 
 main().catch((e) => {

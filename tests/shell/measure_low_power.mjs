@@ -7,14 +7,13 @@
 // Each run prepares a game headless (eight heroes striking every half second, past the tutorial), then
 // opens it in the web view and chromium and measures while the heroes fight. Prints one JSON line and
 // a summary; exits non-zero when a cut is short of half.
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import readline from 'node:readline';
-import { fileURLToPath } from 'node:url';
+import { noTimeService } from '../start_panel.mjs';
+import { openGame, openPhoneBrowser, runHeadless, sourceDir, startWebView } from '../screens.mjs';
 
-const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const positional = process.argv.slice(2).filter((a, i, all) => !a.startsWith('--') && !all[i - 1]?.startsWith('--'));
 const buildDir = path.resolve(positional[0] || process.env.IDLE_BUILD_DIR || path.join(sourceDir, 'build', 'release'));
 const gameBin = process.env.IDLE_GAME_BIN || path.join(buildDir, 'app', 'idle-game');
@@ -34,11 +33,7 @@ function hero(name) {
   };
 }
 
-async function prepare(data, lowPower) {
-  const proc = spawn(gameBin, ['--headless', '--data-dir', data, '--seed', '7', '--scene', 'SampleScene'], {
-    stdio: ['pipe', 'pipe', 'ignore'],
-  });
-  const lines = readline.createInterface({ input: proc.stdout })[Symbol.asyncIterator]();
+function prepare(data, lowPower) {
   const heroes = ['主角', '甲', '乙', '丙', '丁', '戊', '己', '庚'].map(hero);
   const requests = [
     { op: 'step', n: 1 },
@@ -49,33 +44,14 @@ async function prepare(data, lowPower) {
     { op: 'set', field: 'BOSS最大血量', value: 2e9 },
     { op: 'set', field: 'BOSS当前血量', value: 2e9 },
     { op: 'step', n: 2 },
-    { op: 'quit' },
   ];
-  for (const req of requests) {
-    proc.stdin.write(JSON.stringify(req) + '\n');
-    const { value } = await lines.next();
-    if (!JSON.parse(value).ok) throw new Error(`${JSON.stringify(req)} -> ${value}`);
-  }
-  await new Promise((r) => proc.once('exit', r));
+  return runHeadless(gameBin, data, ['--seed', '7', '--scene', 'SampleScene'], requests, { stderr: 'ignore' });
 }
 
-async function startWebView(data) {
-  // The time query goes to a closed port, so the offline panel says the network failed at once.
-  const proc = spawn(gameBin, ['--data-dir', data, '--listen', '127.0.0.1:0', '--seed', '7', '--scene', 'SampleScene',
-    '--set', 'online.time_url=http://127.0.0.1:9/time'], { stdio: ['ignore', 'pipe', 'ignore'] });
-  const url = await new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error('no address printed: ' + out)), 20000);
-    proc.stdout.on('data', (d) => {
-      out += d;
-      const m = /(http:\/\/127\.0\.0\.1:\d+\/\?t=[0-9a-f]+)/.exec(out);
-      if (m) {
-        clearTimeout(timer);
-        resolve(m[1]);
-      }
-    });
-  });
-  return { proc, url, port: Number(new URL(url).port) };
+// The time query goes to a closed port, so the offline panel says the network failed at once.
+async function startGame(data) {
+  const game = await startWebView(gameBin, data, ['--scene', 'SampleScene', ...noTimeService], { stderr: 'ignore' });
+  return { ...game, port: Number(new URL(game.url).port) };
 }
 
 function cpuTicks(pid) {
@@ -95,11 +71,10 @@ async function measure(context, lowPower) {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-lowpower-'));
   try {
     await prepare(data, lowPower);
-    const game = await startWebView(data);
+    const game = await startGame(data);
     try {
       const page = await context.newPage();
-      await page.goto(game.url);
-      await page.waitForFunction(() => window.__idle && window.__idle.frames > 0);
+      await openGame(page, game.url);
       // Away with the offline panel, so the battle is what the page shows.
       await page.evaluate(() => {
         const n = window.__idle.model.find('背景/离线奖励/面板/关闭按钮');
@@ -120,31 +95,21 @@ async function measure(context, lowPower) {
       await page.close();
       return result;
     } finally {
-      game.proc.kill('SIGTERM');
-      await new Promise((r) => game.proc.once('exit', r));
+      await game.stop();
     }
   } finally {
     fs.rmSync(data, { recursive: true, force: true });
   }
 }
 
-const { chromium } = await import(path.join(sourceDir, 'web/node_modules/playwright-core/index.mjs'));
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-lowpower-profile-'));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: process.env.IDLE_CHROMIUM || '/usr/bin/chromium',
-  headless: true,
-  chromiumSandbox: process.getuid?.() !== 0,
-  args: ['--disable-gpu', '--no-first-run', '--disable-background-networking'],
-  viewport: { width: 390, height: 844 },
-});
+const phone = await openPhoneBrowser({ deviceScaleFactor: 1 });
 let normal;
 let low;
 try {
-  normal = await measure(context, false);
-  low = await measure(context, true);
+  normal = await measure(phone.context, false);
+  low = await measure(phone.context, true);
 } finally {
-  await context.close();
-  fs.rmSync(profile, { recursive: true, force: true });
+  await phone.close();
 }
 const round = (v) => +v.toFixed(2);
 const summary = {

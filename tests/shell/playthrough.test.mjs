@@ -7,124 +7,66 @@
 //
 //   node --test tests/shell/playthrough.test.mjs   (IDLE_GAME_BIN, IDLE_SERVICES_BIN, IDLE_BUILD_DIR)
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import readline from 'node:readline';
 import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import {
+  byPath as at,
+  nodeSelector as sel,
+  openGame,
+  openPhoneBrowser,
+  pointAt,
+  runHeadless,
+  sourceDir,
+  startServices,
+  startWebView,
+} from '../screens.mjs';
 
-const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const buildDir = process.env.IDLE_BUILD_DIR || path.join(sourceDir, 'build', 'release');
 const gameBin = process.env.IDLE_GAME_BIN || path.join(buildDir, 'app', 'idle-game');
 const servicesBin = process.env.IDLE_SERVICES_BIN || path.join(buildDir, 'services', 'idle-services');
 const outDir = path.join(buildDir, 'playthrough-screenshots');
-const PHONE = { width: 390, height: 844 };
 const MIN_BUTTON_PX = 20; // the smaller side of a button a fingertip still hits on a phone
 const MIN_TEXT_PX = 9;
 
 let services;
 let servicesDir;
 let data;
-let browser;
-let profile;
+let phone;
 let shots = 0;
 const problems = [];
 
 // ---- processes ---------------------------------------------------------------------------------------
 
-async function startServices() {
-  servicesDir = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-play-services-'));
-  const proc = spawn(servicesBin, ['--data-dir', servicesDir, '--set', 'listen.save=127.0.0.1:0', '--set',
-    'listen.http=127.0.0.1:0', '--set', 'security.argon2_opslimit=1', '--set', 'security.argon2_memlimit_kib=64'], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  const ports = await new Promise((resolve, reject) => {
-    let out = '';
-    const found = {};
-    const timer = setTimeout(() => reject(new Error('idle-services did not come up:\n' + out)), 20000);
-    const read = (d) => {
-      out += d;
-      const s = /cloud save: listening on [^ ]+:(\d+)/.exec(out);
-      const h = /http: listening on [^ ]+:(\d+)/.exec(out);
-      if (s) found.save = Number(s[1]);
-      if (h) found.http = Number(h[1]);
-      if (found.save && found.http) {
-        clearTimeout(timer);
-        resolve(found);
-      }
-    };
-    proc.stdout.on('data', read);
-    proc.stderr.on('data', read);
-  });
-  return { proc, ports };
-}
-
 function online() {
-  const { save, http } = services.ports;
-  return ['--set', `online.time_url=http://127.0.0.1:${http}/time`, '--set', `online.services_url=http://127.0.0.1:${http}`,
-    '--set', `online.save_server=127.0.0.1:${save}`, '--set', 'online.ad_seconds=1'];
+  return [...pointAt(services.ports), '--set', 'online.ad_seconds=1'];
 }
 
 // The game in the web view on the player's data directory, from its plain start (the launch scene).
 async function startGame() {
-  const proc = spawn(gameBin, ['--data-dir', data, '--listen', '127.0.0.1:0', '--seed', '7', ...online()], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  let log = '';
-  proc.stderr.on('data', (d) => (log += d));
-  const url = await new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error('idle-game printed no address:\n' + out + log)), 20000);
-    proc.stdout.on('data', (d) => {
-      out += d;
-      const m = /(http:\/\/127\.0\.0\.1:\d+\/\?t=[0-9a-f]+)/.exec(out);
-      if (m) {
-        clearTimeout(timer);
-        resolve(m[1]);
-      }
-    });
-  });
-  const page = await browser.newPage();
+  const game = await startWebView(gameBin, data, online(), { stderr: 'pipe' });
+  const page = await phone.context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
-  await page.goto(url);
-  await page.waitForFunction(() => window.__idle && window.__idle.frames > 0, null, { timeout: 15000 });
+  await openGame(page, game.url);
   return {
     page,
-    log: () => log,
+    log: game.log,
     async stop() {
       await page.close();
-      const gone = new Promise((r) => proc.once('exit', r));
-      proc.kill('SIGTERM'); // the game saves and quits
-      await gone;
+      await game.stop(); // the game saves and quits
     },
   };
 }
 
 // A headless session on the player's data directory: the requests in turn, then quit (which saves).
-async function headless(requests) {
-  const proc = spawn(gameBin, ['--headless', '--data-dir', data, '--seed', '7', '--scene', 'SampleScene', ...online()], {
-    stdio: ['pipe', 'pipe', 'ignore'],
-  });
-  const lines = readline.createInterface({ input: proc.stdout })[Symbol.asyncIterator]();
-  const replies = [];
-  for (const req of [...requests, { op: 'quit' }]) {
-    proc.stdin.write(JSON.stringify(req) + '\n');
-    const { value } = await lines.next();
-    const reply = JSON.parse(value);
-    assert.equal(reply.ok, true, `${JSON.stringify(req)} -> ${value}`);
-    replies.push(reply);
-  }
-  await new Promise((r) => proc.once('exit', r));
-  return replies;
+function headless(requests) {
+  return runHeadless(gameBin, data, ['--seed', '7', '--scene', 'SampleScene', ...online()], requests, { stderr: 'ignore' });
 }
 
 // ---- the page ------------------------------------------------------------------------------------------
 
-const sel = (p) => p.split('/').map((n) => `[data-name="${n}"]`).join(' ');
-const at = (page, p) => page.locator(sel(p)).first();
 const settle = (page, ms = 350) => page.waitForTimeout(ms);
 
 // A finger's tap: the element must be the one on top at its centre, or playwright keeps waiting.
@@ -246,28 +188,18 @@ before(async () => {
   for (const bin of [gameBin, servicesBin]) assert.ok(fs.existsSync(bin), `build it first: ${bin} is missing`);
   fs.mkdirSync(outDir, { recursive: true });
   for (const f of fs.readdirSync(outDir)) fs.rmSync(path.join(outDir, f));
-  services = await startServices();
+  servicesDir = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-play-services-'));
+  services = await startServices(servicesBin, servicesDir, [
+    '--set', 'security.argon2_opslimit=1', '--set', 'security.argon2_memlimit_kib=64',
+  ]);
   data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-play-data-'));
-  const { chromium } = await import(path.join(sourceDir, 'web/node_modules/playwright-core/index.mjs'));
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-play-profile-'));
-  browser = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.IDLE_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    chromiumSandbox: process.getuid?.() !== 0,
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking'],
-    viewport: PHONE,
-    deviceScaleFactor: 2,
-  });
+  phone = await openPhoneBrowser({ deviceScaleFactor: 2 });
 });
 
 after(async () => {
-  await browser?.close();
-  if (services) {
-    const gone = new Promise((r) => services.proc.once('exit', r));
-    services.proc.kill('SIGTERM');
-    await gone;
-  }
-  for (const d of [data, servicesDir, profile]) if (d) fs.rmSync(d, { recursive: true, force: true });
+  await phone?.close();
+  await services?.stop();
+  for (const d of [data, servicesDir]) if (d) fs.rmSync(d, { recursive: true, force: true });
 });
 
 test('a new player: first login, the tutorial, the battle, a gift code and the settings', async () => {

@@ -7,19 +7,12 @@
 // A headless run sets up a game past stage 35 with a roster of eight and full chaos-qi pools, and saves
 // it on quit; the same data directory is then opened in the web view and driven from chromium. The
 // pictures go to BUILD_DIR/trial-screenshots/.
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import readline from 'node:readline';
-import { fileURLToPath } from 'node:url';
-import { closeStartPanel, noTimeService } from '../start_panel.mjs';
+import { byPath, screenshotScript } from '../screens.mjs';
 
-const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const buildDir = path.resolve(process.argv[2] || path.join(sourceDir, 'build', 'trial'));
-const gameBin = path.join(buildDir, 'app', 'idle-game');
-const outDir = path.join(buildDir, 'trial-screenshots');
-const PHONE = { width: 390, height: 844 };
+const screens = screenshotScript('trial', 'trial-screenshots');
 
 const entry = '背景/ZaiRu';
 const run = '背景/LiZhan';
@@ -35,49 +28,8 @@ function hero(name, attack, interval, growth, level, skills) {
   };
 }
 
-// Runs the headless game over `data` and sends each request in turn; fails on the first refusal.
-async function prepare(data, requests) {
-  const proc = spawn(gameBin, ['--headless', '--data-dir', data, '--seed', '7', '--clock', '2026-12-18T00:30:07', '--scene', 'SampleScene', ...noTimeService], {
-    stdio: ['pipe', 'pipe', 'inherit'],
-  });
-  const lines = readline.createInterface({ input: proc.stdout })[Symbol.asyncIterator]();
-  // A player past the first-run tutorial: its overlay would take the taps these pictures need.
-  for (const req of [{ op: 'set', field: '新手教程', value: 9 }, ...requests, { op: 'quit' }]) {
-    proc.stdin.write(JSON.stringify(req) + '\n');
-    const { value } = await lines.next();
-    const reply = JSON.parse(value);
-    if (!reply.ok) throw new Error(`${JSON.stringify(req)} -> ${value}`);
-  }
-  await new Promise((r) => proc.once('exit', r));
-}
-
-async function startWebView(data) {
-  const proc = spawn(gameBin, ['--data-dir', data, '--listen', '127.0.0.1:0', '--seed', '7', '--scene', 'SampleScene', ...noTimeService], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const url = await new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error('no address printed: ' + out)), 20000);
-    proc.stdout.on('data', (d) => {
-      out += d;
-      const m = /(http:\/\/127\.0\.0\.1:\d+\/\?t=[0-9a-f]+)/.exec(out);
-      if (m) {
-        clearTimeout(timer);
-        resolve(m[1]);
-      }
-    });
-  });
-  return { proc, url };
-}
-
-// The element of a node path, found by the node names from the root down.
-function byPath(page, p) {
-  return page.locator(p.split('/').map((n) => `[data-name="${n}"]`).join(' ')).first();
-}
-
 async function main() {
-  if (!fs.existsSync(gameBin)) throw new Error(`build idle-game first: ${gameBin} is missing`);
-  fs.mkdirSync(outDir, { recursive: true });
+  screens.begin();
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-trial-shots-'));
   const main = hero('主角', 40, 4, 3, 18, [0, -1, -1]);
   main.是否上阵 = true;
@@ -93,7 +45,7 @@ async function main() {
     hero('山野樵夫', 300, 4, 1.0, 3, [-1, -1, -1]),
     hero('流云游侠', 5e8, 3.2, 1.6, 12, [2, -1, -1]),
   ];
-  await prepare(data, [
+  await screens.prepare(data, [
     { op: 'set', field: '通关最大关卡数', value: 48 },
     { op: 'set', field: '关卡', value: 48 },
     { op: 'set', field: '角色', value: roster },
@@ -107,25 +59,7 @@ async function main() {
     { op: 'step', n: 2 },
   ]);
 
-  const game = await startWebView(data);
-  const { chromium } = await import(path.join(sourceDir, 'web/node_modules/playwright-core/index.mjs'));
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-trial-profile-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.IDLE_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    chromiumSandbox: process.getuid?.() !== 0,
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking'],
-    viewport: PHONE,
-    deviceScaleFactor: 3,
-  });
-  try {
-    const page = await context.newPage();
-    await page.goto(game.url);
-    await page.waitForFunction(() => window.__idle && window.__idle.frames > 0, null, { timeout: 15000 });
-    await closeStartPanel(page);
-    const settle = () => page.waitForTimeout(400);
-    const shot = (name) => page.screenshot({ path: path.join(outDir, name) });
-
+  await screens.browse(data, async (page, shot, settle) => {
     await byPath(page, '背景/载入历战副本').click();
     await byPath(page, `${entry}/列表/内容/坐标标识/ZaiRuJueSe7`).waitFor({ state: 'visible', timeout: 10000 });
     for (const i of [1, 2, 3, 4, 5]) await byPath(page, row(i)).click();
@@ -145,14 +79,8 @@ async function main() {
     await byPath(page, `${run}/显示角色属性`).click();
     await settle();
     await shot('trial-party.png');
-    console.log(`pictures in ${outDir}`);
-  } finally {
-    await context.close();
-    game.proc.kill('SIGTERM');
-    await new Promise((r) => game.proc.once('exit', r));
-    fs.rmSync(profile, { recursive: true, force: true });
-    fs.rmSync(data, { recursive: true, force: true });
-  }
+    console.log(`pictures in ${screens.outDir}`);
+  });
 }
 
 main().catch((e) => {
