@@ -266,6 +266,12 @@ bool cundang::安装下载(const std::string& json) {
         plat::log().error("downloaded save not installed: keeping the current one failed: {}", why);
         return false;
     }
+    // On disk before it goes live: once the player reads "下载成功", a crash cannot bring the old record
+    // back (the next autosave may be three seconds away).
+    if (!写入存档(engine().storage(), *r, &why)) {
+        plat::log().error("downloaded save not installed: writing {} failed: {}", k存档文件, why);
+        return false;
+    }
     全局数据::数据 = r;
     if (savs::instance) savs::instance->jichu = r;
     同步绑定密码(*r, engine().credentials());
