@@ -9,7 +9,7 @@
 // (save_codec, storage_write, headless_steps, battle_sim, services_load, web, low_power).
 // Exit status: 0 when every step ran and gave its figures, short of a goal or not (this is a report,
 // not a test); 1 when a step failed to run or a figure is missing; 2 on a bad argument.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -202,14 +202,14 @@ const steps = [
     figures: (out) => {
       const runs = benchmarkRuns(out);
       const driver = pick(runs, 'BM_DriverSteps', '1510');
-      const steps = stats(driver.map((b) => b.steps_per_s));
+      const rate = stats(driver.map((b) => b.steps_per_s));
       const times = stats(driver.map((b) => b.sim_s_per_s));
       const bare = stats(pick(runs, 'BM_EngineStepsNoSave', '1510').map((b) => b.steps_per_s));
       return [
-        { figure: 'headless fixed steps through the driver', value: steps.median, unit: 'steps/s', digits: 0,
+        { figure: 'headless fixed steps through the driver', value: rate.median, unit: 'steps/s', digits: 0,
           goal: null,
           note: `${fmt(times.median, 0)}× real time; engine without autosave ${fmt(bare.median, 0)} steps/s; ` +
-            spread(steps, 0) },
+            spread(rate, 0) },
       ];
     },
   },
@@ -309,6 +309,13 @@ const cpus = os.cpus();
 const machine = {
   cores: cpus.length,
   cpu: cpus[0]?.model?.trim() || 'unknown',
+  commit: (() => {
+    try {
+      return execFileSync('git', ['-C', root, 'rev-parse', '--short', 'HEAD'], { encoding: 'utf8' }).trim();
+    } catch {
+      return null;
+    }
+  })(),
   loadAtStart: load(),
   started: new Date().toISOString(),
   quick,
