@@ -242,6 +242,7 @@ class LongRun : public ::testing::Test {
             EXPECT_TRUE(click("背景/LiZhan/顶栏/退出副本"));
         }
         EXPECT_FALSE(shown("LiZhan"));
+        EXPECT_GE(record()["历战副本最大通关"].get<int>(), 1) << "the run's stage is kept for the sweep";
         return true;
     }
 
@@ -353,7 +354,10 @@ class LongRun : public ::testing::Test {
         e.recordSize = text.size();
         std::string why;
         EXPECT_NE(game::loadRecordText(text, &why), nullptr) << "day " << day << ": " << why;
-        // The files the autosave and the last load wrote read back too.
+        // The autosave kept writing by itself, and the files it and the last load wrote read back too.
+        const std::string save = apptest::readFile(dir.path + "/Save.data");
+        EXPECT_NE(save, lastSave) << "day " << day << ": Save.data was not rewritten";
+        lastSave = save;
         for (const char* file : {"/Save.data", "/Save.data1"}) {
             why.clear();
             EXPECT_NE(game::decodeSave(apptest::readFile(dir.path + file), &why), nullptr)
@@ -376,6 +380,7 @@ class LongRun : public ::testing::Test {
     std::unique_ptr<apptest::GameProcess> game;
     int64_t steps = 0;
     int dreamRuns = 0, trialRuns = 0, byHand = 0;
+    std::string lastSave;  // Save.data at the end of the day before
 };
 
 TEST_F(LongRun, AMonthOfIdlePlayKeepsMemoryFlatAndTheRecordLoadable) {
@@ -431,11 +436,6 @@ TEST_F(LongRun, AMonthOfIdlePlayKeepsMemoryFlatAndTheRecordLoadable) {
                 }
             }
             if (hour % 2 == 1) upgrades();
-            if (day == 1) {
-                const json r = record();
-                std::printf("hour %d stage %d best %d gold %g\n", hour, r["关卡"].get<int>(),
-                            r["通关最大关卡数"].get<int>(), r["金币"].get<double>());
-            }
             if (hour == 8 && trialDay(day)) trialRuns += trialRun();
             if (hour == 20 && day > 1) byHand += rebirthByHand();
         }
