@@ -338,7 +338,8 @@ for (const [i, step] of selected.entries()) {
     try {
       rows = step.figures(r.stdout);
     } catch (e) {
-      error = `unreadable output: ${e.message}`;
+      // A script that stopped with 1 before its line went out failed to run.
+      error = r.code === 0 ? `unreadable output: ${e.message}` : failureText(r);
     }
   } else {
     error = failureText(r);
