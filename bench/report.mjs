@@ -33,10 +33,10 @@ for (const [i, a] of argv.entries()) {
 // ---- running one program ---------------------------------------------------------------------------
 
 let running = null; // the child being waited for, ended with the report on Ctrl-C
-for (const sig of ['SIGINT', 'SIGTERM']) {
+for (const [sig, status] of [['SIGINT', 130], ['SIGTERM', 143]]) {
   process.on(sig, () => {
     if (running) killGroup(running, 'SIGTERM');
-    process.exit(130);
+    process.exit(status);
   });
 }
 
@@ -291,6 +291,10 @@ const steps = [
 ];
 
 if (only) {
+  if (!only.length) {
+    console.error('--only needs step names separated by commas');
+    process.exit(2);
+  }
   const unknown = only.filter((n) => !steps.some((s) => s.name === n));
   if (unknown.length) {
     console.error(`unknown step: ${unknown.join(', ')} (steps: ${steps.map((s) => s.name).join(', ')})`);
