@@ -85,7 +85,7 @@ TEST(CloudKills, ADownloadKilledMidInstallLeavesTheOldRecordOrTheNewOne) {
     const std::string account = "云中客", password = "pw-云中";
     ASSERT_EQ(talk(server.savePort(), proto::注册请求(account, password)), "注册注册成功，请登录绑定账号");
     std::mt19937 rng(1111);
-    const int kRuns = kills(60, 15);
+    const int kRuns = kills(120, 30);
     Ledger ledger;
     ledger.mayWrite(1);
     int marker = 3000;
@@ -163,7 +163,7 @@ std::string numberedSave(const json& base, int k, int seq) {
 TEST(CloudKills, AKilledServerHandsBackEveryAcknowledgedUpload) {
     apptest::TempDir dir;
     constexpr int kAccounts = 4;
-    const int kRuns = kills(40, 10);
+    const int kRuns = kills(80, 20);
     std::mt19937 rng(9521);
     const json base =
         json::parse(game::recordJson(game::新建记录(plat::DateTime::fromUnixMillis(1766017807000))));
@@ -245,6 +245,16 @@ TEST(CloudKills, AKilledServerHandsBackEveryAcknowledgedUpload) {
             acked[k] = a;
         }
     }
+    // The server keeps each account's newest uploads; after all those kills every one of them comes back
+    // byte for byte when an operator makes it the current one again.
+    for (int k = 0; k < kAccounts; ++k) {
+        for (int n = 1; n <= std::min(5, acked[k]); ++n) {
+            SCOPED_TRACE(name(k) + ", upload " + std::to_string(n) + " from the newest");
+            ASSERT_EQ(runAdmin(dir.path, {"restore", name(k), std::to_string(n)}), 0);
+            EXPECT_EQ(downloadNow(server->savePort(), name(k), password),
+                      numberedSave(base, k, acked[k] - n + 1));
+        }
+    }
     EXPECT_GT(uploads.load(), kRuns * kAccounts) << "the kills came before the uploads got going";
     RecordProperty("acknowledged_uploads", uploads.load());
     RecordProperty("restarts_with_the_acknowledged_upload", acknowledgedKept);
@@ -257,7 +267,7 @@ TEST(CloudKills, AGameUploadCutByAKillIsStoredWholeOrNotAtAll) {
     apptest::TempDir serverDir, gameDir;
     const std::string account = "云游客", password = "pw-上传";
     std::mt19937 rng(3030);
-    const int kRuns = kills(40, 10);
+    const int kRuns = kills(80, 20);
     Ledger ledger;
     ledger.mayWrite(1);
     int marker = 5000;

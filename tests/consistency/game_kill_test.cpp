@@ -35,7 +35,7 @@ std::optional<json> completedSave(const apptest::TempDir& dir, int marker) {
 TEST(GameKills, AutosavesLeaveTheLastCompletedSaveOrALaterOne) {
     apptest::TempDir dir;
     std::mt19937 rng(20261223);  // fixed: the same kill moments on every run
-    const int kRuns = kills(60, 15);
+    const int kRuns = kills(150, 30);
     Ledger ledger;
     ledger.mayWrite(1);  // the first start's new game
     int marker = 1000;   // far above a new game's 1 diamond, so a new game cannot pass unseen
@@ -133,12 +133,16 @@ bool stepIntoScene(Driver& d, const std::string& name) {
 TEST(GameKills, TheDreamSceneSwitchKeepsTheSaveMadeOnTheWay) {
     apptest::TempDir dir;
     std::mt19937 rng(7070);
-    const int kRuns = kills(50, 12);
+    const int kRuns = kills(150, 30);
     Ledger ledger;
     ledger.mayWrite(1);
     int marker = 2000;
     Micros enter(20000), leave(20000);  // measured again on every switch that runs to its end
     int entering = 0, leaving = 0;
+    // Restarts that found the save made on the way into the dream scene (or out of it), or the one before.
+    int enterSaved = 0, enterNotYet = 0, leaveSaved = 0, leaveNotYet = 0;
+    int pending = 0;  // the marker the cut switch was saving
+    bool pendingLeave = false;
     for (int run = 0; run < kRuns; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         if (run > 0) expectFilesLoad(dir.path, true);
@@ -146,7 +150,10 @@ TEST(GameKills, TheDreamSceneSwitchKeepsTheSaveMadeOnTheWay) {
         Driver d(g);
         auto loaded = d.record();
         ASSERT_TRUE(loaded) << g.errorText();
-        ledger.checkLoaded(*loaded);
+        const int found = ledger.checkLoaded(*loaded);
+        if (pending)
+            ++(pendingLeave ? (found == pending ? leaveSaved : leaveNotYet)
+                            : (found == pending ? enterSaved : enterNotYet));
         if (run == 0) {
             // The dungeon opens at stage 30; the record then stays as the test leaves it.
             ASSERT_TRUE(quieten(d));
@@ -169,6 +176,8 @@ TEST(GameKills, TheDreamSceneSwitchKeepsTheSaveMadeOnTheWay) {
             }
             if (stepIntoScene(d, "FuBen1")) enter = since(t);
         };
+        pending = marker;
+        pendingLeave = false;
         if (run % 2 == 0 || run < 2) {
             ++entering;
             KillTimer kill(g.pid(), killMoment(rng, enter));
@@ -184,6 +193,8 @@ TEST(GameKills, TheDreamSceneSwitchKeepsTheSaveMadeOnTheWay) {
             live = d.record();
             ASSERT_TRUE(live);
             ledger.mayWrite(marker, *live);
+            pending = marker;
+            pendingLeave = true;
             ASSERT_TRUE(d.click("FuBen/角色面板/中途退出副本"));
             KillTimer kill(g.pid(), killMoment(rng, leave));
             const auto t = Clock::now();
@@ -202,6 +213,15 @@ TEST(GameKills, TheDreamSceneSwitchKeepsTheSaveMadeOnTheWay) {
         ledger.checkLoaded(*loaded);
     }
     expectFilesLoad(dir.path, true);
+    // The kill moments straddle both saves.
+    EXPECT_GT(enterSaved, 0);
+    EXPECT_GT(enterNotYet, 0);
+    EXPECT_GT(leaveSaved, 0);
+    EXPECT_GT(leaveNotYet, 0);
+    RecordProperty("entering_saved", enterSaved);
+    RecordProperty("entering_not_yet", enterNotYet);
+    RecordProperty("leaving_saved", leaveSaved);
+    RecordProperty("leaving_not_yet", leaveNotYet);
     RecordProperty("killed_entering", entering);
     RecordProperty("killed_leaving", leaving);
     RecordProperty("enter_micros", int(enter.count()));

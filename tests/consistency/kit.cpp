@@ -304,6 +304,24 @@ int Server::wait(int timeoutMs) {
     }
 }
 
+int runAdmin(const std::string& dataDir, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {IDLE_SERVICES_BIN, "--data-dir", dataDir, "admin"};
+    all.insert(all.end(), args.begin(), args.end());
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) dup2(fd, 1);
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int st = 0;
+    if (pid < 0 || waitpid(pid, &st, 0) != pid) return -1;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
 std::optional<std::string> talk(int port, const std::string& request, int timeoutMs) {
     int fd = connectLocal(port);
     if (fd < 0) return std::nullopt;

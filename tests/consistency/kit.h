@@ -149,6 +149,9 @@ class Server {
     int status_ = -1;
 };
 
+// Runs `idle-services --data-dir DIR admin ARGS...` to its end beside a running server; its exit status.
+int runAdmin(const std::string& dataDir, const std::vector<std::string>& args);
+
 // One cloud-save exchange as the game makes it: connect, send the request, read until the server closes.
 // Nothing when the connection fails, is reset or the deadline passes before the server closes.
 std::optional<std::string> talk(int port, const std::string& request, int timeoutMs = 10000);
