@@ -142,8 +142,7 @@ TEST(CloudKills, ADownloadKilledMidInstallLeavesTheOldRecordOrTheNewOne) {
         }
         EXPECT_EQ(g.wait(), 128 + SIGKILL);
     }
-    EXPECT_GT(oldKept, 0) << "no kill came before the install";
-    EXPECT_GT(acknowledgedThenKilled, 0) << "no kill came after the install";
+    expectStraddled("the install", oldKept, acknowledgedThenKilled);
     RecordProperty("restarts_with_the_old_record", oldKept);
     RecordProperty("restarts_with_the_downloaded_record", newKept);
     RecordProperty("killed_after_the_install", acknowledgedThenKilled);
@@ -345,8 +344,7 @@ TEST(CloudKills, AGameUploadCutByAKillIsStoredWholeOrNotAtAll) {
         }
         stored = got;
     }
-    EXPECT_GT(acknowledged, 0);
-    EXPECT_GT(cutAndDropped, 0);
+    expectStraddled("the upload", cutAndDropped, acknowledged);
     RecordProperty("acknowledged", acknowledged);
     RecordProperty("cut_but_stored", cutButStored);
     RecordProperty("cut_and_dropped", cutAndDropped);

@@ -101,8 +101,7 @@ TEST(GameKills, AutosavesLeaveTheLastCompletedSaveOrALaterOne) {
     }
     expectFilesLoad(dir.path, true);
     // The kill moments straddle the save.
-    EXPECT_GT(cutBefore, 0);
-    EXPECT_GT(cutAfter, 0);
+    expectStraddled("the autosave", cutBefore, cutAfter);
     RecordProperty("cut_before_save", cutBefore);
     RecordProperty("cut_after_save", cutAfter);
 }
@@ -214,10 +213,8 @@ TEST(GameKills, TheDreamSceneSwitchKeepsTheSaveMadeOnTheWay) {
     }
     expectFilesLoad(dir.path, true);
     // The kill moments straddle both saves.
-    EXPECT_GT(enterSaved, 0);
-    EXPECT_GT(enterNotYet, 0);
-    EXPECT_GT(leaveSaved, 0);
-    EXPECT_GT(leaveNotYet, 0);
+    expectStraddled("the save on the way in", enterNotYet, enterSaved);
+    expectStraddled("the save on the way out", leaveNotYet, leaveSaved);
     RecordProperty("entering_saved", enterSaved);
     RecordProperty("entering_not_yet", enterNotYet);
     RecordProperty("leaving_saved", leaveSaved);

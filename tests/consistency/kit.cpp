@@ -64,6 +64,12 @@ Micros killMoment(std::mt19937& rng, Micros work, Micros floor) {
     return Micros(int64_t(rng() % uint64_t(span)));
 }
 
+void expectStraddled(const std::string& work, int notYet, int done) {
+    if (kSanitized) return;
+    EXPECT_GT(notYet, 0) << work << ": no kill came before it was done";
+    EXPECT_GT(done, 0) << work << ": no kill came after it was done";
+}
+
 Micros since(Clock::time_point start) {
     return std::chrono::duration_cast<Micros>(Clock::now() - start);
 }

@@ -37,6 +37,11 @@ constexpr int kills(int release, int sanitized) {
     return kSanitized ? sanitized : release;
 }
 
+// That the kill moments fell on both sides of the point where the work is done: some restarts found it
+// not yet done, some done. Only with the full number of kills; the few of a sanitizer build may all fall
+// on one side.
+void expectStraddled(const std::string& work, int notYet, int done);
+
 // A moment for a kill, spread over 1.5 times the measured length of the work (at least `floor`), so that
 // some kills land inside the work and some after it is done.
 Micros killMoment(std::mt19937& rng, Micros work, Micros floor = Micros(2000));
