@@ -28,14 +28,6 @@ using Clock = std::chrono::steady_clock;
 const std::string kCard = "背景/cundang/面板/卡片/";
 const std::string kUploaded = "上传上传成功";
 
-bool quieten(Driver& d) {
-    auto r = d.record();
-    if (!r) return false;
-    json heroes = (*r)["角色"];
-    for (auto& h : heroes) h["是否上阵"] = false;
-    return d.set("角色", heroes);
-}
-
 // Steps until the panel's message line says something; empty when the game stopped answering, the
 // deadline passed or `gaveUp` holds.
 std::string awaitMessage(Driver& d, std::chrono::milliseconds deadline,
@@ -85,7 +77,7 @@ TEST(CloudKills, ADownloadKilledMidInstallLeavesTheOldRecordOrTheNewOne) {
     const std::string account = "云中客", password = "pw-云中";
     ASSERT_EQ(talk(server.savePort(), proto::注册请求(account, password)), "注册注册成功，请登录绑定账号");
     std::mt19937 rng(1111);
-    const int kRuns = kills(120, 30);
+    const int kRuns = kills(120, 50);
     Ledger ledger;
     ledger.mayWrite(1);
     int marker = 3000;
@@ -162,7 +154,7 @@ std::string numberedSave(const json& base, int k, int seq) {
 TEST(CloudKills, AKilledServerHandsBackEveryAcknowledgedUpload) {
     apptest::TempDir dir;
     constexpr int kAccounts = 4;
-    const int kRuns = kills(80, 20);
+    const int kRuns = kills(80, 30);
     std::mt19937 rng(9521);
     const json base =
         json::parse(game::recordJson(game::新建记录(plat::DateTime::fromUnixMillis(1766017807000))));
@@ -266,7 +258,7 @@ TEST(CloudKills, AGameUploadCutByAKillIsStoredWholeOrNotAtAll) {
     apptest::TempDir serverDir, gameDir;
     const std::string account = "云游客", password = "pw-上传";
     std::mt19937 rng(3030);
-    const int kRuns = kills(80, 20);
+    const int kRuns = kills(80, 30);
     Ledger ledger;
     ledger.mayWrite(1);
     int marker = 5000;

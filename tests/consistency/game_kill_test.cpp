@@ -35,7 +35,7 @@ std::optional<json> completedSave(const apptest::TempDir& dir, int marker) {
 TEST(GameKills, AutosavesLeaveTheLastCompletedSaveOrALaterOne) {
     apptest::TempDir dir;
     std::mt19937 rng(20261223);  // fixed: the same kill moments on every run
-    const int kRuns = kills(150, 30);
+    const int kRuns = kills(150, 60);
     Ledger ledger;
     ledger.mayWrite(1);  // the first start's new game
     int marker = 1000;   // far above a new game's 1 diamond, so a new game cannot pass unseen
@@ -108,16 +108,6 @@ TEST(GameKills, AutosavesLeaveTheLastCompletedSaveOrALaterOne) {
 
 constexpr const char* kEntry = "背景/FuBenZaiRu/面板";
 
-// Heroes off the battle line: the record then changes only where the test changes it, so every write
-// of one marker holds the same record.
-bool quieten(Driver& d) {
-    auto r = d.record();
-    if (!r) return false;
-    json heroes = (*r)["角色"];
-    for (auto& h : heroes) h["是否上阵"] = false;
-    return d.set("角色", heroes);
-}
-
 // Steps until the scene is `name`, and one step more so that its start-up (the load of the file and the
 // backup write) has run; false when the game stopped answering.
 bool stepIntoScene(Driver& d, const std::string& name) {
@@ -132,11 +122,34 @@ bool stepIntoScene(Driver& d, const std::string& name) {
 TEST(GameKills, TheDreamSceneSwitchKeepsTheSaveMadeOnTheWay) {
     apptest::TempDir dir;
     std::mt19937 rng(7070);
-    const int kRuns = kills(150, 30);
+    const int kRuns = kills(150, 60);
     Ledger ledger;
     ledger.mayWrite(1);
     int marker = 2000;
-    Micros enter(20000), leave(20000);  // measured again on every switch that runs to its end
+    // How long a switch takes here: the button's save alone, and the whole switch up to the new scene's
+    // start-up; measured on every switch that gets that far.
+    struct Timing {
+        Micros save{0}, whole{0};
+    } enter, leave;
+    // One switch: the button, which saves, then the steps into the scene. When `kill`, the game is killed
+    // at a moment spread over the save alone or over the whole switch; the first switch of its kind runs
+    // to its end to measure it, and the kill comes after.
+    auto runSwitch = [&](apptest::GameProcess& g, Driver& d, const std::string& button,
+                         const std::string& scene, int saving, Timing& timing, bool kill) {
+        std::optional<KillTimer> timer;
+        if (kill && timing.whole.count() > 0) {
+            const bool saveOnly = rng() % 2 == 0;
+            timer.emplace(g.pid(), saveOnly ? killMoment(rng, timing.save, Micros(200))
+                                            : killMoment(rng, timing.whole));
+        }
+        const auto t = Clock::now();
+        if (d.click(button)) {
+            timing.save = since(t);
+            if (auto saved = completedSave(dir, saving)) ledger.acknowledge(saving, *saved);
+        }
+        if (stepIntoScene(d, scene)) timing.whole = since(t);
+        if (kill && !timer) timer.emplace(g.pid(), killMoment(rng, timing.whole));
+    };
     int entering = 0, leaving = 0;
     // Restarts that found the save made on the way into the dream scene (or out of it), or the one before.
     int enterSaved = 0, enterNotYet = 0, leaveSaved = 0, leaveNotYet = 0;
@@ -167,23 +180,14 @@ TEST(GameKills, TheDreamSceneSwitchKeepsTheSaveMadeOnTheWay) {
         ASSERT_TRUE(live);
         ledger.mayWrite(marker, *live);
 
-        auto enterScene = [&] {
-            const auto t = Clock::now();
-            // The button saves, then the scene changes on the next step.
-            if (d.click(std::string(kEntry) + "/进入副本")) {
-                if (auto saved = completedSave(dir, marker)) ledger.acknowledge(marker, *saved);
-            }
-            if (stepIntoScene(d, "FuBen1")) enter = since(t);
-        };
         pending = marker;
         pendingLeave = false;
-        if (run % 2 == 0 || run < 2) {
+        if (run % 2 == 0) {
             ++entering;
-            KillTimer kill(g.pid(), killMoment(rng, enter));
-            enterScene();
+            runSwitch(g, d, std::string(kEntry) + "/进入副本", "FuBen1", marker, enter, true);
         } else {
             ++leaving;
-            enterScene();
+            runSwitch(g, d, std::string(kEntry) + "/进入副本", "FuBen1", marker, enter, false);
             ASSERT_TRUE(d.alive()) << g.errorText();
             // In the dream scene: a new marker, then leave through the run's exit, which saves and loads
             // the main scene, which loads that file again and writes its backup.
@@ -195,12 +199,7 @@ TEST(GameKills, TheDreamSceneSwitchKeepsTheSaveMadeOnTheWay) {
             pending = marker;
             pendingLeave = true;
             ASSERT_TRUE(d.click("FuBen/角色面板/中途退出副本"));
-            KillTimer kill(g.pid(), killMoment(rng, leave));
-            const auto t = Clock::now();
-            if (d.click("FuBen/退出副本按钮事件/面板/退出事件")) {
-                if (auto saved = completedSave(dir, marker)) ledger.acknowledge(marker, *saved);
-            }
-            if (stepIntoScene(d, "SampleScene")) leave = since(t);
+            runSwitch(g, d, "FuBen/退出副本按钮事件/面板/退出事件", "SampleScene", marker, leave, true);
         }
         EXPECT_EQ(g.wait(), 128 + SIGKILL);
     }
@@ -221,8 +220,8 @@ TEST(GameKills, TheDreamSceneSwitchKeepsTheSaveMadeOnTheWay) {
     RecordProperty("leaving_not_yet", leaveNotYet);
     RecordProperty("killed_entering", entering);
     RecordProperty("killed_leaving", leaving);
-    RecordProperty("enter_micros", int(enter.count()));
-    RecordProperty("leave_micros", int(leave.count()));
+    RecordProperty("enter_micros", int(enter.whole.count()));
+    RecordProperty("leave_micros", int(leave.whole.count()));
 }
 
 }  // namespace

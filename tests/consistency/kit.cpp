@@ -120,6 +120,14 @@ std::optional<json> Driver::record() {
     return json::parse(reply["record"].get<std::string>());
 }
 
+bool quieten(Driver& d) {
+    auto r = d.record();
+    if (!r) return false;
+    json heroes = (*r)["角色"];
+    for (auto& h : heroes) h["是否上阵"] = false;
+    return d.set("角色", heroes);
+}
+
 std::vector<std::string> gameArgs(const std::string& dataDir, const std::string& saveServer, int seed) {
     const std::string nowhere = "127.0.0.1:" + std::to_string(closedPort());
     return {"--headless",

@@ -86,6 +86,10 @@ class Driver {
     bool alive_ = true;
 };
 
+// Takes the heroes off the battle line: the record then changes only where the test changes it, so every
+// write of one marker holds the same record.
+bool quieten(Driver& d);
+
 // The idle-game headless driver's arguments: fixed seed and clock, the main scene, the time query and the
 // HTTP services pointed at a closed port (no offline reward or daily reset changes the record at start),
 // the cloud save at `saveServer` (or nowhere when empty).
