@@ -88,7 +88,7 @@ TEST(CloudKills, ADownloadKilledMidInstallLeavesTheOldRecordOrTheNewOne) {
     for (int run = 0; run <= kRuns; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         if (run > 0) {
-            expectFilesLoad(gameDir.path, true);
+            expectFilesLoad(gameDir.path);
             setDailyCount(gameDir.path, "下载次数", 3);  // a new day, so that downloads never run out
         }
         apptest::GameProcess g(gameArgs(gameDir.path, server.address(), run));
@@ -271,7 +271,7 @@ TEST(CloudKills, AGameUploadCutByAKillIsStoredWholeOrNotAtAll) {
     for (int run = 0; run < kRuns; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         if (run > 0) {
-            expectFilesLoad(gameDir.path, true);
+            expectFilesLoad(gameDir.path);
             setDailyCount(gameDir.path, "上传次数", 3);
         }
         apptest::GameProcess g(gameArgs(gameDir.path, server->address(), run));

@@ -44,7 +44,7 @@ TEST(GameKills, AutosavesLeaveTheLastCompletedSaveOrALaterOne) {
     int cutMarker = 0;                // the marker of the batch the last kill cut, when there was one
     for (int run = 0; run < kRuns; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        if (run > 0) expectFilesLoad(dir.path, true);
+        if (run > 0) expectFilesLoad(dir.path);
         const auto spawned = Clock::now();
         apptest::GameProcess g(gameArgs(dir.path, "", run));
         Driver d(g);
@@ -99,7 +99,7 @@ TEST(GameKills, AutosavesLeaveTheLastCompletedSaveOrALaterOne) {
         ASSERT_TRUE(loaded);
         ledger.checkLoaded(*loaded);
     }
-    expectFilesLoad(dir.path, true);
+    expectFilesLoad(dir.path);
     // The kill moments straddle the save.
     expectStraddled("the autosave", cutBefore, cutAfter);
     RecordProperty("cut_before_save", cutBefore);
@@ -157,7 +157,7 @@ TEST(GameKills, TheDreamSceneSwitchKeepsTheSaveMadeOnTheWay) {
     bool pendingLeave = false;
     for (int run = 0; run < kRuns; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        if (run > 0) expectFilesLoad(dir.path, true);
+        if (run > 0) expectFilesLoad(dir.path);
         apptest::GameProcess g(gameArgs(dir.path, "", run));
         Driver d(g);
         auto loaded = d.record();
@@ -210,7 +210,7 @@ TEST(GameKills, TheDreamSceneSwitchKeepsTheSaveMadeOnTheWay) {
         ASSERT_TRUE(loaded);
         ledger.checkLoaded(*loaded);
     }
-    expectFilesLoad(dir.path, true);
+    expectFilesLoad(dir.path);
     // The kill moments straddle both saves.
     expectStraddled("the save on the way in", enterNotYet, enterSaved);
     expectStraddled("the save on the way out", leaveNotYet, leaveSaved);

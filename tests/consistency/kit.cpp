@@ -163,12 +163,6 @@ std::optional<json> savedRecord(const std::string& path, std::string* why) {
     return json::parse(game::recordJson(*r));
 }
 
-std::optional<json> recordFromText(const std::string& text, std::string* why) {
-    auto r = game::loadRecordText(text, why);
-    if (!r) return std::nullopt;
-    return json::parse(game::recordJson(*r));
-}
-
 std::string uploadText(const json& record) {
     game::基础 r;
     std::string why;
@@ -176,14 +170,12 @@ std::string uploadText(const json& record) {
     return game::saveJson(r);
 }
 
-void expectFilesLoad(const std::string& dir, bool saveMustExist) {
+void expectFilesLoad(const std::string& dir) {
     namespace fs = std::filesystem;
     for (const char* name : {"Save.data", "Save.data1", "Save.data.before-download"}) {
         const std::string path = dir + "/" + name;
         if (!fs::exists(path)) {
-            if (std::string(name) == "Save.data") {
-                EXPECT_FALSE(saveMustExist) << "Save.data is gone";
-            }
+            if (std::string(name) == "Save.data") ADD_FAILURE() << "Save.data is gone";
             continue;
         }
         std::string why;
@@ -262,6 +254,10 @@ Server::Server(const std::string& dataDir, bool waitReady) {
                                      "security.argon2_memlimit_kib=64",
                                      "--set",
                                      "limits.requests_per_minute=1000000"};
+    // Everything the child needs is made before the fork: other threads of the test may hold the heap.
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // a test that dies takes its server with it
@@ -270,9 +266,6 @@ Server::Server(const std::string& dataDir, bool waitReady) {
             dup2(fd, 1);
             dup2(fd, 2);
         }
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -321,13 +314,13 @@ int Server::wait(int timeoutMs) {
 int runAdmin(const std::string& dataDir, const std::vector<std::string>& args) {
     std::vector<std::string> all = {IDLE_SERVICES_BIN, "--data-dir", dataDir, "admin"};
     all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
         int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (fd >= 0) dup2(fd, 1);
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
         execv(argv[0], argv.data());
         _exit(127);
     }

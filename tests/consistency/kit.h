@@ -100,14 +100,13 @@ std::vector<std::string> gameArgs(const std::string& dataDir, const std::string&
 json comparable(const json& record);
 // The record a save file holds (recordJson of the decoded file), or nothing with the reason.
 std::optional<json> savedRecord(const std::string& path, std::string* why);
-// The same for the unscrambled JSON text of the cloud save.
-std::optional<json> recordFromText(const std::string& text, std::string* why);
 // The exact save text the game uploads for a record it showed through the driver.
 std::string uploadText(const json& record);
 
-// Every file the game keeps in `dir` loads: the save and its backup, the record kept from before a
-// download, the settings and the credentials; and nothing was found unreadable and moved aside.
-void expectFilesLoad(const std::string& dir, bool saveMustExist);
+// Every file the game keeps in `dir` loads: the save (which must be there) and its backup, the record
+// kept from before a download, the settings and the credentials; and nothing was found unreadable and
+// moved aside.
+void expectFilesLoad(const std::string& dir);
 
 // Sets one daily count in the game's settings file (the game is not running): a new day's uploads or
 // downloads, so that a long test is not held to three a day.
