@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_port.h"
 #include "state/game_config.h"
 
 namespace app {
@@ -25,7 +26,6 @@ bool loadConfig(const std::optional<std::string>& file, const std::vector<std::s
 // Every "section.key" a settings file may hold, in the order of the shipped file.
 std::vector<std::string> settingKeys();
 
-// "HOST:PORT" with a non-empty host (a name, IPv4, or [IPv6]) and a port in [minPort, 65535].
-bool parseHostPort(std::string_view text, int minPort, std::string* host = nullptr, int* port = nullptr);
+using plat::parseHostPort;
 
 }  // namespace app
