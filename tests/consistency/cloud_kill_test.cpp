@@ -319,7 +319,7 @@ TEST(CloudKills, AGameUploadCutByAKillIsStoredWholeOrNotAtAll) {
         // Whatever is left is killed as well, and the server restarts on its database.
         g.kill(SIGKILL);
         EXPECT_EQ(g.wait(), 128 + SIGKILL);
-        ::kill(server->pid(), SIGKILL);
+        server->kill(SIGKILL);
         EXPECT_EQ(server->wait(), 128 + SIGKILL);
         server = std::make_unique<Server>(serverDir.path);
         ASSERT_TRUE(server->ready()) << server->log();

@@ -291,6 +291,10 @@ Server::~Server() {
     }
 }
 
+void Server::kill(int signal) {
+    if (!reaped_ && pid_ > 0) ::kill(pid_, signal);
+}
+
 std::string Server::log() const {
     return apptest::readFile(logPath_);
 }

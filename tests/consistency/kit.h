@@ -145,6 +145,7 @@ class Server {
     int savePort() const { return savePort_; }
     std::string address() const { return "127.0.0.1:" + std::to_string(savePort_); }
     pid_t pid() const { return pid_; }
+    void kill(int signal);
     std::string log() const;
     // Waits for the end after a kill: 128 + the signal, the exit status, or -1 after the deadline.
     int wait(int timeoutMs = 10000);
