@@ -1,7 +1,6 @@
 #include "services/http_server.h"
 
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
@@ -28,12 +27,6 @@ enum Route : size_t { kTime, kLogin, kProfile, kPlayTime, kHealth, kMetrics, kGr
 constexpr std::string_view kGroupPage =
     "<!doctype html><html lang=\"zh\"><head><meta charset=\"utf-8\"><title>玩家群</title></head>"
     "<body><h1>玩家群</h1><p>欢迎道友加入玩家群，一起交流修炼心得。</p></body></html>\n";
-
-int64_t nowMicros() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
   public:
@@ -195,51 +188,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 }  // namespace
 
 HttpListener::HttpListener(asio::io_context& io, ServerContext& ctx)
-    : io_(io), ctx_(ctx), acceptor_(io), retry_(io) {}
-
-bool HttpListener::bind(const std::string& hostPort, std::string& error) {
-    return bindAcceptor(io_, acceptor_, hostPort, error);
-}
-
-tcp::endpoint HttpListener::endpoint() const {
-    error_code ec;
-    return acceptor_.local_endpoint(ec);
-}
-
-void HttpListener::start() {
-    doAccept();
-}
-
-void HttpListener::close() {
-    error_code ignored;
-    acceptor_.close(ignored);
-    retry_.cancel();
-}
-
-void HttpListener::doAccept() {
-    acceptor_.async_accept(asio::make_strand(io_), [this](error_code ec, tcp::socket socket) {
-        if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
-        if (ec) {
-            retry_.expires_after(std::chrono::milliseconds(50));
-            retry_.async_wait([this](error_code e) {
-                if (!e && acceptor_.is_open()) doAccept();
-            });
-            return;
-        }
-        error_code peerEc;
-        auto peer = socket.remote_endpoint(peerEc);
-        if (!peerEc) {
-            std::string address = peer.address().to_string();
-            if (auto ticket = ctx_.connections.acquire(address)) {
-                std::make_shared<HttpSession>(std::move(socket), ctx_, std::move(ticket), std::move(address))
-                    ->start();
-            } else {
-                ctx_.metrics.connectionRefused();
-                socket.close(peerEc);
-            }
-        }
-        doAccept();
-    });
-}
+    : Listener(io, ctx, [&ctx](tcp::socket socket, std::shared_ptr<void> ticket, std::string address) {
+          std::make_shared<HttpSession>(std::move(socket), ctx, std::move(ticket), std::move(address))
+              ->start();
+      }) {}
 
 }  // namespace svc

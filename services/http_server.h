@@ -9,29 +9,15 @@
 //   GET /metrics   counters in the Prometheus text format
 //   GET /group     the players' group page
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <string>
 
 #include "services/context.h"
+#include "services/net.h"
 
 namespace svc {
 
-class HttpListener {
+class HttpListener : public Listener {
   public:
     HttpListener(boost::asio::io_context& io, ServerContext& ctx);
-    bool bind(const std::string& hostPort, std::string& error);
-    boost::asio::ip::tcp::endpoint endpoint() const;
-    void start();
-    void close();
-
-  private:
-    void doAccept();
-
-    boost::asio::io_context& io_;
-    ServerContext& ctx_;
-    boost::asio::ip::tcp::acceptor acceptor_;
-    boost::asio::steady_timer retry_;
 };
 
 }  // namespace svc

@@ -1,8 +1,11 @@
 #include "services/net.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/strand.hpp>
+#include <chrono>
 
 #include "services/config.h"
+#include "services/context.h"
 
 namespace svc {
 
@@ -10,6 +13,9 @@ namespace asio = boost::asio;
 using asio::ip::tcp;
 using boost::system::error_code;
 
+namespace {
+
+// Opens, binds and listens on HOST:PORT; false with `error` set when it cannot.
 bool bindAcceptor(asio::io_context& io, tcp::acceptor& acceptor, const std::string& hostPort,
                   std::string& error) {
     std::string host;
@@ -39,9 +45,65 @@ bool bindAcceptor(asio::io_context& io, tcp::acceptor& acceptor, const std::stri
     return true;
 }
 
+}  // namespace
+
+Listener::Listener(asio::io_context& io, ServerContext& ctx, Open open)
+    : io_(io), ctx_(ctx), open_(std::move(open)), acceptor_(io), retry_(io) {}
+
+bool Listener::bind(const std::string& hostPort, std::string& error) {
+    return bindAcceptor(io_, acceptor_, hostPort, error);
+}
+
+tcp::endpoint Listener::endpoint() const {
+    error_code ec;
+    return acceptor_.local_endpoint(ec);
+}
+
+void Listener::start() {
+    doAccept();
+}
+
+void Listener::close() {
+    error_code ignored;
+    acceptor_.close(ignored);
+    retry_.cancel();
+}
+
+void Listener::doAccept() {
+    acceptor_.async_accept(asio::make_strand(io_), [this](error_code ec, tcp::socket socket) {
+        if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
+        if (ec) {
+            // Running out of descriptors passes once connections close: wait a moment, then go on.
+            retry_.expires_after(std::chrono::milliseconds(50));
+            retry_.async_wait([this](error_code e) {
+                if (!e && acceptor_.is_open()) doAccept();
+            });
+            return;
+        }
+        error_code peerEc;
+        auto peer = socket.remote_endpoint(peerEc);
+        if (!peerEc) {
+            std::string address = peer.address().to_string();
+            if (auto ticket = ctx_.connections.acquire(address)) {
+                open_(std::move(socket), std::move(ticket), std::move(address));
+            } else {
+                ctx_.metrics.connectionRefused();
+                socket.close(peerEc);
+            }
+        }
+        doAccept();
+    });
+}
+
 std::string endpointText(const tcp::endpoint& ep) {
     const auto a = ep.address();
     return (a.is_v6() ? "[" + a.to_string() + "]" : a.to_string()) + ":" + std::to_string(ep.port());
+}
+
+int64_t nowMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 }  // namespace svc

@@ -3,7 +3,6 @@
 #include <array>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <chrono>
 #include <memory>
@@ -23,12 +22,6 @@ constexpr size_t kUnknownOp = 4;  // Metrics::kSaveOpNames index for requests th
 // After the reply, what a client may still be sending is read and dropped for this long, so that
 // closing does not reset the connection before the client has read the reply.
 constexpr auto kDrainTime = std::chrono::seconds(1);
-
-int64_t nowMicros() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 class SaveSession : public std::enable_shared_from_this<SaveSession> {
   public:
@@ -272,55 +265,9 @@ class SaveSession : public std::enable_shared_from_this<SaveSession> {
 }  // namespace
 
 SaveListener::SaveListener(asio::io_context& io, ServerContext& ctx)
-    : io_(io), ctx_(ctx), acceptor_(io), retry_(io) {}
-
-bool SaveListener::bind(const std::string& hostPort, std::string& error) {
-    return bindAcceptor(io_, acceptor_, hostPort, error);
-}
-
-tcp::endpoint SaveListener::endpoint() const {
-    error_code ec;
-    return acceptor_.local_endpoint(ec);
-}
-
-void SaveListener::start() {
-    doAccept();
-}
-
-void SaveListener::close() {
-    error_code ignored;
-    acceptor_.close(ignored);
-    retry_.cancel();
-}
-
-void SaveListener::doAccept() {
-    acceptor_.async_accept(asio::make_strand(io_), [this](error_code ec, tcp::socket socket) {
-        if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
-        if (ec) {
-            // Running out of descriptors passes once connections close: wait a moment, then go on.
-            retry_.expires_after(std::chrono::milliseconds(50));
-            retry_.async_wait([this](error_code e) {
-                if (!e && acceptor_.is_open()) doAccept();
-            });
-            return;
-        }
-        {
-            error_code peerEc;
-            auto peer = socket.remote_endpoint(peerEc);
-            if (!peerEc) {
-                std::string address = peer.address().to_string();
-                if (auto ticket = ctx_.connections.acquire(address)) {
-                    std::make_shared<SaveSession>(std::move(socket), ctx_, std::move(ticket),
-                                                  std::move(address))
-                        ->start();
-                } else {
-                    ctx_.metrics.connectionRefused();
-                    socket.close(peerEc);
-                }
-            }
-        }
-        doAccept();
-    });
-}
+    : Listener(io, ctx, [&ctx](tcp::socket socket, std::shared_ptr<void> ticket, std::string address) {
+          std::make_shared<SaveSession>(std::move(socket), ctx, std::move(ticket), std::move(address))
+              ->start();
+      }) {}
 
 }  // namespace svc
