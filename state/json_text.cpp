@@ -18,6 +18,36 @@ void appendUnitEscape(Out& out, uint32_t unit) {
     out.append(e, 6);
 }
 
+// An ASCII character that cannot stand in a string as itself: its short escape where JSON has one.
+void appendAsciiEscape(Out& out, unsigned char c) {
+    switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        default:
+            appendUnitEscape(out, c);
+            break;
+    }
+}
+
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -152,32 +182,7 @@ void appendString(Out& out, std::string_view s) {
         unsigned char c = uint8_t(s[i]);
         if (c < 0x80) {
             ++i;
-            switch (c) {
-                case '"':
-                    out += "\\\"";
-                    break;
-                case '\\':
-                    out += "\\\\";
-                    break;
-                case '\n':
-                    out += "\\n";
-                    break;
-                case '\r':
-                    out += "\\r";
-                    break;
-                case '\t':
-                    out += "\\t";
-                    break;
-                case '\f':
-                    out += "\\f";
-                    break;
-                case '\b':
-                    out += "\\b";
-                    break;
-                default:
-                    appendUnitEscape(out, c);
-                    break;
-            }
+            appendAsciiEscape(out, c);
             continue;
         }
         uint32_t cp = decodeUtf8(s, i);
@@ -213,35 +218,10 @@ void appendSaveString(Out& out, std::string_view s) {
         i = j;
         if (i == s.size()) break;
         unsigned char c = uint8_t(s[i++]);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            default:
-                if (c >= 0x80)
-                    out += "\xEF\xBF\xBD";  // a byte that is not UTF-8: U+FFFD, as its escape would read
-                else
-                    appendUnitEscape(out, c);
-                break;
-        }
+        if (c >= 0x80)
+            out += "\xEF\xBF\xBD";  // a byte that is not UTF-8: U+FFFD, as its escape would read
+        else
+            appendAsciiEscape(out, c);
     }
     out.push_back('"');
 }
@@ -464,28 +444,31 @@ bool Reader::numberToken(std::string_view& token, bool& integral) {
     ws();
     size_t start = p_;
     integral = true;
+    auto digits = [&] {  // one or more
+        if (p_ >= s_.size() || !isDigit(s_[p_])) return false;
+        while (p_ < s_.size() && isDigit(s_[p_])) ++p_;
+        return true;
+    };
     if (p_ < s_.size() && s_[p_] == '-') ++p_;
     if (p_ >= s_.size() || !isDigit(s_[p_])) {
         p_ = start;
         return fail("expected a number");
     }
-    if (s_[p_] == '0') {
+    // No leading zeros: a 0 stands alone.
+    if (s_[p_] == '0')
         ++p_;
-    } else {
-        while (p_ < s_.size() && isDigit(s_[p_])) ++p_;
-    }
+    else
+        digits();
     if (p_ < s_.size() && s_[p_] == '.') {
         integral = false;
         ++p_;
-        if (p_ >= s_.size() || !isDigit(s_[p_])) return fail("bad number");
-        while (p_ < s_.size() && isDigit(s_[p_])) ++p_;
+        if (!digits()) return fail("bad number");
     }
     if (p_ < s_.size() && (s_[p_] == 'e' || s_[p_] == 'E')) {
         integral = false;
         ++p_;
         if (p_ < s_.size() && (s_[p_] == '+' || s_[p_] == '-')) ++p_;
-        if (p_ >= s_.size() || !isDigit(s_[p_])) return fail("bad number");
-        while (p_ < s_.size() && isDigit(s_[p_])) ++p_;
+        if (!digits()) return fail("bad number");
     }
     token = s_.substr(start, p_ - start);
     return true;
