@@ -221,8 +221,15 @@ TEST(CloudKills, AKilledServerHandsBackEveryAcknowledgedUpload) {
         for (int k = 0; k < kAccounts; ++k) {
             SCOPED_TRACE(name(k));
             const int a = done[k], f = inFlight[k];
-            auto got = downloadNow(server->savePort(), name(k), password);
-            ASSERT_TRUE(got) << "no save to download";
+            const auto reply = talk(server->savePort(), proto::下载请求(name(k), password));
+            ASSERT_TRUE(reply) << "the restarted server does not answer";
+            const auto got = proto::下载内容(*reply);
+            if (!got) {
+                // Killed before the account's first upload was acknowledged: nothing may be kept.
+                EXPECT_EQ(a, 0) << "no save to download: " << *reply;
+                EXPECT_EQ(*reply, "下载该账号还没有云端存档");
+                continue;
+            }
             if (a > 0 && *got == numberedSave(base, k, a)) {
                 ++acknowledgedKept;
             } else if (f == a + 1 && *got == numberedSave(base, k, f)) {
