@@ -62,7 +62,7 @@ bool dreamDayLong(int day) {  // a whole run, walked to its end, instead of a sh
     return day % 7 == 4;
 }
 bool trialDay(int day) {
-    return day % 6 == 3;
+    return day % 6 == 3 || (kDays < 6 && day == kDays);  // the short run has its trial on its last day
 }
 bool normalModeDay(int day) {  // the others play in low-power mode
     return day == 1 || day % 6 == 4;
@@ -107,6 +107,7 @@ struct DayEnd {
     int day = 0;
     long rss = 0;           // KiB
     size_t recordSize = 0;  // bytes of the record's JSON text
+    int nodes = 0;          // in the scene's tree
     int stage = 0, best = 0, rebirths = 0;
 };
 
@@ -141,7 +142,13 @@ class LongRun : public ::testing::Test {
         return a;
     }
 
-    json send(const json& r) { return game->request(r, 120000); }
+    // A reply, or a refusal standing for the missing one when the game has gone.
+    json send(const json& r) {
+        json reply = game->request(r, 120000);
+        if (!reply.is_object())
+            reply = {{"ok", false}, {"error", "no reply: " + game->errorText().substr(0, 4000)}};
+        return reply;
+    }
     json ok(const json& r) {
         json reply = send(r);
         EXPECT_EQ(reply.value("ok", false), true) << r.dump() << " -> " << reply.dump();
@@ -329,6 +336,11 @@ class LongRun : public ::testing::Test {
         ASSERT_TRUE(click(root + "/角色面板/中途退出副本"));
         leaveDream(root + "/退出副本按钮事件/面板/退出事件");
     }
+    static int countNodes(const json& n) {
+        int c = 1;
+        for (const json& ch : n.value("children", json::array())) c += countNodes(ch);
+        return c;
+    }
     static const json* at(const json& tree, const std::string& path) {
         const json* n = &tree;
         for (size_t start = 0; start <= path.size();) {
@@ -350,6 +362,7 @@ class LongRun : public ::testing::Test {
         DayEnd e;
         e.day = day;
         e.rss = rssKiB(game->pid());
+        e.nodes = countNodes(ok({{"op", "tree"}})["tree"]);
         const std::string text = recordText();
         e.recordSize = text.size();
         std::string why;
@@ -441,8 +454,9 @@ TEST_F(LongRun, AMonthOfIdlePlayKeepsMemoryFlatAndTheRecordLoadable) {
         }
         days.push_back(dayEnd(day));
         const DayEnd& e = days.back();
-        std::printf("day %2d  RSS %6ld KiB  record %6zu B  stage %3d  best %3d  reincarnations %3d\n", e.day,
-                    e.rss, e.recordSize, e.stage, e.best, e.rebirths);
+        std::printf(
+            "day %2d  RSS %6ld KiB  record %6zu B  nodes %5d  stage %3d  best %3d  reincarnations %3d\n",
+            e.day, e.rss, e.recordSize, e.nodes, e.stage, e.best, e.rebirths);
         std::fflush(stdout);
     }
     std::printf("dream runs %d, trial runs %d, reincarnations by hand %d, simulated %lld s\n", dreamRuns,
@@ -468,6 +482,16 @@ TEST_F(LongRun, AMonthOfIdlePlayKeepsMemoryFlatAndTheRecordLoadable) {
     EXPECT_LE(maxRss(20, 30), maxRss(2, 5) + 4 * 1024)
         << "days 2-5 " << maxRss(2, 5) << " KiB, days 20-30 " << maxRss(20, 30) << " KiB";
 #endif
+    // Nothing piles up in the scene either: each day ends the same way, so the tree differs only by the
+    // floating damage numbers of a normal-mode day, a few nodes, while a panel left behind every day or a
+    // node kept per hit or per kill would add thousands.
+    auto maxNodes = [&](int from, int to) {
+        int m = 0;
+        for (const DayEnd& e : days)
+            if (e.day >= from && e.day <= to) m = std::max(m, e.nodes);
+        return m;
+    };
+    if (kDays >= 20) EXPECT_LE(maxNodes(20, 30), maxNodes(2, 5) + 32);
 
     // The last state as the game holds it, then as a second process finds it on the same data directory.
     const json last = record();
