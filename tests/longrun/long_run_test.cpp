@@ -491,7 +491,9 @@ TEST_F(LongRun, AMonthOfIdlePlayKeepsMemoryFlatAndTheRecordLoadable) {
             if (e.day >= from && e.day <= to) m = std::max(m, e.nodes);
         return m;
     };
-    if (kDays >= 20) EXPECT_LE(maxNodes(20, 30), maxNodes(2, 5) + 32);
+    if (kDays >= 20) {
+        EXPECT_LE(maxNodes(20, 30), maxNodes(2, 5) + 32);
+    }
 
     // The last state as the game holds it, then as a second process finds it on the same data directory.
     const json last = record();
