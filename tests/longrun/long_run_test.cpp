@@ -11,7 +11,10 @@
 // ("FuBen1") returns. So each day after the first opens with a dream run, and just before the run leaves,
 // the time service is started again answering the game's clock of that moment (a fixed time, so the run
 // repeats exactly); the returning main scene then performs the day's reset and pays the minutes spent in
-// the dream as offline progress, as it would for a player.
+// the dream as offline progress, as it would for a player. Played this way the month takes about three
+// minutes in the release build: the headless game runs some 9,000 simulated seconds a second in normal
+// mode and 15,000 in low-power mode (15 frames a second, no floating damage numbers), which most days
+// use, as a player leaving the game to idle would.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -20,7 +23,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -285,7 +287,10 @@ class LongRun : public ::testing::Test {
         const std::string root = "FuBen";
         int nodes = 0;
         for (int action = 0; action < 4000; ++action) {
-            if (shown("战斗失败页面")) return leaveDream(root + "/战斗失败页面/面板/战斗失败退出事件");
+            if (shown("战斗失败页面")) {
+                ++dreamFell;
+                return leaveDream(root + "/战斗失败页面/面板/战斗失败退出事件");
+            }
             if (shown("ZhanDouChengGong")) {
                 const std::string page = root + "/战斗成功页面/ZhanDouChengGong";
                 step(kStepsPerFrame);
@@ -293,8 +298,10 @@ class LongRun : public ::testing::Test {
                 if (result.empty()) continue;  // still dealing the rewards
                 for (int i = 0; i < 9; ++i)
                     click(page + "/技能列表/内容/ZhandouJiNeng" + std::to_string(i) + "/选择技能");
-                if (result == "恭喜你已经通关梦境副本！通关奖励已经发放！")
+                if (result == "恭喜你已经通关梦境副本！通关奖励已经发放！") {
+                    ++dreamCleared;
                     return leaveDream(page + "/底栏/战斗成功退出事件");
+                }
                 click(page + "/底栏/战斗成功退出事件");
                 continue;
             }
@@ -392,7 +399,7 @@ class LongRun : public ::testing::Test {
     std::unique_ptr<onlinetest::Services> services;
     std::unique_ptr<apptest::GameProcess> game;
     int64_t steps = 0;
-    int dreamRuns = 0, trialRuns = 0, byHand = 0;
+    int dreamRuns = 0, dreamFell = 0, dreamCleared = 0, trialRuns = 0, byHand = 0;
     std::string lastSave;  // Save.data at the end of the day before
 };
 
@@ -459,8 +466,10 @@ TEST_F(LongRun, AMonthOfIdlePlayKeepsMemoryFlatAndTheRecordLoadable) {
             e.day, e.rss, e.recordSize, e.nodes, e.stage, e.best, e.rebirths);
         std::fflush(stdout);
     }
-    std::printf("dream runs %d, trial runs %d, reincarnations by hand %d, simulated %lld s\n", dreamRuns,
-                trialRuns, byHand, static_cast<long long>(steps / kStepsPerSecond));
+    std::printf(
+        "dream runs %d (%d fell, %d cleared), trial runs %d, reincarnations by hand %d, simulated %lld s\n",
+        dreamRuns, dreamFell, dreamCleared, trialRuns, byHand,
+        static_cast<long long>(steps / kStepsPerSecond));
     EXPECT_TRUE(reached180) << "the stage-180 kill did not reincarnate";
     EXPECT_GE(dreamRuns, kDays - 1);
     if (kDays >= 20) {
