@@ -72,6 +72,7 @@ void shanghaijisuan::刷新伤害() {
     }
     if (!changed) return;
     std::string text;
+    text.reserve(伤害文本->text().size() + 64);  // about as long as last time: one allocation
     for (const 行& shown : 已显示_) {
         text += shown.名字;
         text += "每秒伤害:";

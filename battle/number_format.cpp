@@ -27,14 +27,17 @@ double readBack(const std::string& text, double fallback) {
 }  // namespace
 
 std::string 数值转换(double coin, int fixNum) {
+    std::string s;
+    s.reserve(32);  // the digits, a point, the decimals and one unit: no growth on the way
     for (const Unit& u : kUnits) {
         if (coin >= u.divisor) {
-            std::string s = plat::formatFixed(coin / u.divisor, fixNum);
+            plat::appendFixed(s, coin / u.divisor, fixNum);
             s += u.name;
             return s;
         }
     }
-    return plat::formatFixed(coin, 0);
+    plat::appendFixed(s, coin, 0);
+    return s;
 }
 
 double 四舍五入(double 数值, int 保留小数位) {

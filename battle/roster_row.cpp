@@ -92,7 +92,17 @@ void juese0::显示(const 角色* h) {
     const std::string& shown = 缓存_.攻击力.转换((h->攻击力 + 全局属性加成::攻击力) * (1 + c0 * 0.01), 3);
     if (缓存_.攻击力.变了() || c0 != 缓存_.奇物) {
         缓存_.奇物 = c0;
-        设置(攻击力, "攻击力: " + shown + "<color=#00FF01FF>(" + std::to_string(c0) + "%)</color>");
+        if (攻击力) {
+            // Changes on most hits: one buffer, no intermediate strings.
+            std::string t;
+            t.reserve(64);
+            t += "攻击力: ";
+            t += shown;
+            t += "<color=#00FF01FF>(";
+            t += std::to_string(c0);
+            t += "%)</color>";
+            攻击力->setText(std::move(t));
+        }
     }
     if (h->成长值 != 缓存_.成长值) {
         缓存_.成长值 = h->成长值;

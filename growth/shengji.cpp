@@ -1,5 +1,7 @@
 #include "growth/shengji.h"
 
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #include "battle/number_format.h"
@@ -34,9 +36,13 @@ plat::Text& 文字(plat::Node& parent, const char* name, Rect r, int size = 34,
     return *ui::label(parent, name, r, {}, size, color, align).text();
 }
 
-// Catalogue text with the level multiplier written in: level 3 reads 1.3, level 0 reads 1.
-std::string 技能描述文本(const std::string& 描述, int 等级) {
-    std::string factor = plat::formatGeneral(等级 * 0.1 + 1);
+// The level multiplier of a skill: level 3 reads 1.3, level 0 reads 1.
+std::string 技能倍数文本(int 等级) {
+    return plat::formatGeneral(等级 * 0.1 + 1);
+}
+
+// Catalogue text with the level multiplier written in.
+std::string 技能描述文本(const std::string& 描述, const std::string& factor) {
     std::string out;
     static constexpr std::string_view kKey = "技能等级";
     size_t from = 0;
@@ -44,6 +50,11 @@ std::string 技能描述文本(const std::string& 描述, int 等级) {
         out.append(描述, from, at - from).append(factor);
     out.append(描述, from);
     return out;
+}
+
+// A double as its bits: the same bits always format to the same text.
+uint64_t 位(double v) {
+    return std::bit_cast<uint64_t>(v);
 }
 
 }  // namespace
@@ -202,28 +213,43 @@ void shengji::刷新UI() {
             技能描述[i]->setText("该技能栏暂时没有技能，点击此处技能栏可以抽取技能。");
         } else {
             const 技能类型& e = 全局技能::技能[size_t(k)];
+            if (技能依据_[size_t(i)].变了(uint64_t(uint32_t(L)))) 技能倍数_[size_t(i)] = 技能倍数文本(L);
             技能名称[i]->setText(e.技能名称 + "LV:" + std::to_string(L));
-            技能描述[i]->setText(技能描述文本(e.技能描述, L));
+            技能描述[i]->setText(技能描述文本(e.技能描述, 技能倍数_[size_t(i)]));
         }
     }
     需要的兽肉文本->setText(std::to_string(需要的兽肉));
     // The step before the 0.2 floor is applied: the text shows the hero's growth step as it is.
-    增加的攻击速度->setText("增加的攻击速度： " + plat::formatGeneral(h.攻击速度成长));
-    增加的攻击力->setText("增加的攻击力： " + plat::formatGeneral(升级增加的攻击力));
-    升级攻击力所需金币->setText(valid ? shoushang::数值转换(升级所需金币, 3) : "");
-    升级攻击速度所需金币->setText(plat::formatFixed(h.攻击速度经验, 0) + "/" +
-                                  std::to_string(攻速升级所需经验));
+    if (攻速成长依据_.变了(位(h.攻击速度成长)))
+        增加的攻击速度->setText("增加的攻击速度： " + plat::formatGeneral(h.攻击速度成长));
+    if (增加攻击依据_.变了(位(升级增加的攻击力)))
+        增加的攻击力->setText("增加的攻击力： " + plat::formatGeneral(升级增加的攻击力));
+    if (金币依据_.变了(valid, 位(升级所需金币)))
+        升级攻击力所需金币->setText(valid ? shoushang::数值转换(升级所需金币, 3) : "");
+    if (经验依据_.变了(位(h.攻击速度经验), uint64_t(uint32_t(攻速升级所需经验))))
+        升级攻击速度所需金币->setText(plat::formatFixed(h.攻击速度经验, 0) + "/" +
+                                      std::to_string(攻速升级所需经验));
     角色名称->setText(h.名字.value_or(""));
     角色等级->setText("等级:" + std::to_string(h.等级));
-    攻击力->setText("攻击力:" + shoushang::数值转换(h.攻击力 * (curioLevel * 0.01 + 1), 3) + kHighlight +
-                    std::to_string(curioLevel) + kHighlightEnd);
-    攻击速度->setText(h.攻击速度 <= 0.1 ? std::string("攻击速度: 0.1")
-                                        : "攻击速度:" + plat::formatFixed(h.攻击速度, 3));
+    if (攻击力依据_.变了(位(h.攻击力), uint64_t(uint32_t(curioLevel))))
+        攻击力->setText("攻击力:" + shoushang::数值转换(h.攻击力 * (curioLevel * 0.01 + 1), 3) + kHighlight +
+                        std::to_string(curioLevel) + kHighlightEnd);
+    if (攻速依据_.变了(位(h.攻击速度)))
+        攻击速度->setText(h.攻击速度 <= 0.1 ? std::string("攻击速度: 0.1")
+                                            : "攻击速度:" + plat::formatFixed(h.攻击速度, 3));
     攻击力等级->setText("攻击力等级:" + std::to_string(h.攻击力等级));
     攻击速度等级->setText("攻击速度等级:" + std::to_string(h.攻击速度等级));
-    成长值->setText("成长值:" + plat::formatGeneral(限制小数点(h.成长值)));
+    if (成长值依据_.变了(位(h.成长值)))
+        成长值->setText("成长值:" + plat::formatGeneral(限制小数点(h.成长值)));
     锁定文本->setText(h.是否锁定 ? "解锁" : "锁定");
     疾风丹数量->setText("疾风丹:" + std::to_string(r.疾风丹));
+}
+
+bool shengji::文本依据::变了(uint64_t a, uint64_t b) {
+    if (有 && 值[0] == a && 值[1] == b) return false;
+    有 = true;
+    值 = {a, b};
+    return true;
 }
 
 void shengji::刷新升级() {

@@ -4,6 +4,8 @@
 // the main scene, shown while 选中的角色::数组下标 names a hero; prices are recomputed every frame and the
 // buttons pay what the last refresh computed.
 #include <array>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/component.h"
@@ -120,6 +122,16 @@ class shengji : public plat::Component {
         int 疾风丹 = 0;
         double 金币消耗减少 = 0;
     } 缓存_;
+    // The figures each formatted text was last built from (doubles by their bits): a rebuild formats
+    // again only the texts whose own figures moved.
+    struct 文本依据 {
+        bool 有 = false;
+        std::array<uint64_t, 2> 值{};
+        bool 变了(uint64_t a, uint64_t b = 0);
+    };
+    std::array<文本依据, 3> 技能依据_{};
+    文本依据 攻速成长依据_, 增加攻击依据_, 金币依据_, 经验依据_, 攻击力依据_, 攻速依据_, 成长值依据_;
+    std::array<std::string, 3> 技能倍数_;  // each slot's level multiplier as its description shows it
 
     // The selected hero, or null (and the panel closed) when the index no longer names one.
     角色* 选中角色();

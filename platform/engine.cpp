@@ -1,6 +1,7 @@
 #include "platform/engine.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/log.h"
 
@@ -117,32 +118,79 @@ void Engine::startPending() {
         startBatch_.swap(pendingStart_);
         startWaiting_.clear();
         bool any = false;
-        for (Component* c : startBatch_) {
+        // The first waitingKnown_ were found waiting at waitingEpoch_: with no change of flags or
+        // parents since, they still wait, and only the components added after them need asking.
+        const uint64_t epoch = structureEpoch_;
+        const size_t known = waitingEpoch_ == epoch ? std::min(waitingKnown_, startBatch_.size()) : 0;
+        for (size_t k = 0; k < startBatch_.size(); ++k) {
+            Component* c = startBatch_[k];
             if (!c->alive_) continue;
-            if (!c->runnable()) {
+            if (k < known || !c->runnable()) {
                 startWaiting_.push_back(c);
                 continue;
             }
             c->started_ = true;
+            noteStarted(c);
             any = true;
             c->start();
         }
         pendingStart_.insert(pendingStart_.begin(), startWaiting_.begin(), startWaiting_.end());
+        waitingEpoch_ = epoch;
+        waitingKnown_ = structureEpoch_ == epoch ? startWaiting_.size() : 0;
         if (!any) break;
     }
     startScanEpoch_ = structureEpoch_;
+}
+
+void Engine::refreshRunList() {
+    if (runListValid_ && runListEpoch_ == structureEpoch_) return;
+    runList_.clear();
+    for (size_t i = 0; i < components_.size(); ++i) {
+        const Component* c = components_[i].get();
+        if (c->started_ && c->runnable()) runList_.push_back(i);
+    }
+    runListEpoch_ = structureEpoch_;
+    runListValid_ = true;
+}
+
+void Engine::noteStarted(const Component* c) {
+    if (!runListValid_ || runListEpoch_ != structureEpoch_) return;  // rebuilt at the next pass anyway
+    // A component made since the list was built sits at the end; it joins the list in creation order.
+    size_t i = components_.size();
+    while (i > 0 && components_[i - 1].get() != c) --i;
+    if (i > 0 && (runList_.empty() || runList_.back() < i - 1))
+        runList_.push_back(i - 1);
+    else
+        runListValid_ = false;
+}
+
+template <typename Call>
+void Engine::runPass(Call call) {
+    // Components added during the pass wait for the next one.
+    const size_t n = components_.size();
+    refreshRunList();
+    // The list holds what was runnable when the pass began. Only a change of active or enabled flags
+    // or parents can make another component runnable, and only a destroy (seen in the component
+    // itself) can stop one; after such a change the rest of the pass asks every component again.
+    size_t next = 0;  // index after the last component handled
+    for (size_t i : runList_) {
+        if (runListEpoch_ != structureEpoch_) break;
+        Component* c = components_[i].get();
+        next = i + 1;
+        if (c->alive_ && c->node_ && !c->node_->destroyed()) call(*c);
+    }
+    if (runListEpoch_ == structureEpoch_) return;
+    for (size_t i = next; i < n; ++i) {
+        Component* c = components_[i].get();
+        if (c->started_ && c->runnable()) call(*c);
+    }
 }
 
 void Engine::fixedStep() {
     running_ = true;
     runPosted();
     startPending();
-    // Components added during the pass wait for the next one.
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i].get();
-        if (c->started_ && c->runnable()) c->fixedUpdate();
-    }
+    runPass([](Component& c) { c.fixedUpdate(); });
     flushDestroyed();
     sweepComponents();
     running_ = false;
@@ -154,11 +202,7 @@ void Engine::frame(float dt) {
     backPending_ = false;
     runPosted();
     startPending();
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i].get();
-        if (c->started_ && c->runnable()) c->update(dt);
-    }
+    runPass([dt](Component& c) { c.update(dt); });
 }
 
 void Engine::frameEnd() {
@@ -179,22 +223,32 @@ void Engine::flushDestroyed() {
     for (int round = 0; round < 64 && !pendingDestroy_.empty(); ++round) {
         std::vector<Node*> batch;
         batch.swap(pendingDestroy_);
-        std::unordered_set<Node*> set(batch.begin(), batch.end());
-        std::vector<Node*> tops;
+        // Most batches hold a node or two: a search of the batch is cheaper than a set then.
+        constexpr size_t kSmallBatch = 16;
+        std::unordered_set<Node*> set;
+        if (batch.size() > kSmallBatch) set.insert(batch.begin(), batch.end());
+        auto inBatch = [&](Node* p) {
+            return batch.size() > kSmallBatch ? set.count(p) != 0
+                                              : std::find(batch.begin(), batch.end(), p) != batch.end();
+        };
+        std::vector<Node*>& tops = destroyTops_;
+        tops.clear();
         for (Node* n : batch) {
             bool covered = false;
             for (Node* p = n->parent_; p; p = p->parent_)
-                if (set.count(p)) {
+                if (inBatch(p)) {
                     covered = true;
                     break;
                 }
             if (!covered && std::find(tops.begin(), tops.end(), n) == tops.end()) tops.push_back(n);
         }
+        std::vector<Node*>& order = destroyOrder_;
+        std::vector<Node*>& stack = destroyStack_;
         for (Node* top : tops) {
             top->markDestroyed();
             // Tear down components, deepest first, before any memory goes.
-            std::vector<Node*> order;
-            std::vector<Node*> stack{top};
+            order.clear();
+            stack.assign(1, top);
             while (!stack.empty()) {
                 Node* cur = stack.back();
                 stack.pop_back();
@@ -223,8 +277,34 @@ void Engine::flushDestroyed() {
 void Engine::sweepComponents() {
     if (!componentsDirty_) return;
     componentsDirty_ = false;
-    std::erase_if(pendingStart_, [](Component* c) { return !c->alive_; });
-    std::erase_if(components_, [](const std::unique_ptr<Component>& c) { return !c->alive_; });
+    // Dead ones leave the waiting list; those among the known waiting ones shorten that prefix.
+    size_t kept = 0, knownKept = 0;
+    for (size_t r = 0; r < pendingStart_.size(); ++r) {
+        if (!pendingStart_[r]->alive_) continue;
+        if (r < waitingKnown_) ++knownKept;
+        pendingStart_[kept++] = pendingStart_[r];
+    }
+    pendingStart_.resize(kept);
+    waitingKnown_ = knownKept;
+    // Compact in place, carrying the run list's indices along instead of rebuilding it.
+    newIndex_.resize(components_.size());
+    size_t w = 0;
+    for (size_t r = 0; r < components_.size(); ++r) {
+        if (!components_[r]->alive_) {
+            newIndex_[r] = SIZE_MAX;
+            continue;
+        }
+        newIndex_[r] = w;
+        if (w != r) components_[w] = std::move(components_[r]);
+        ++w;
+    }
+    components_.resize(w);
+    if (runListValid_) {
+        size_t k = 0;
+        for (size_t i : runList_)
+            if (newIndex_[i] != SIZE_MAX) runList_[k++] = newIndex_[i];
+        runList_.resize(k);
+    }
 }
 
 void Engine::registerNode(Node& n) {

@@ -111,6 +111,11 @@ class Engine {
     void applySceneLoad();
     void buildScene(const std::string& name);
     void sweepComponents();
+    // The components a pass runs, by index into components_, in creation order.
+    void refreshRunList();
+    void noteStarted(const Component* c);
+    template <typename Call>
+    void runPass(Call call);
 
     Loop loop_;
     std::unique_ptr<Clock> clock_;
@@ -136,6 +141,14 @@ class Engine {
     uint64_t startScanEpoch_ = 0;  // structure epoch of the last scan that left components waiting
     bool newPending_ = false;
     std::vector<Component*> startBatch_, startWaiting_;
+    // The first waitingKnown_ of pendingStart_ were found not runnable at structure epoch waitingEpoch_.
+    size_t waitingKnown_ = 0;
+    uint64_t waitingEpoch_ = 0;
+    std::vector<Node*> destroyTops_, destroyOrder_, destroyStack_;  // flushDestroyed scratch
+    std::vector<size_t> runList_;                                   // started and runnable at runListEpoch_
+    uint64_t runListEpoch_ = 0;
+    bool runListValid_ = false;
+    std::vector<size_t> newIndex_;  // sweep scratch: old index to new, SIZE_MAX for the dead
 
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;

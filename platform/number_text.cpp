@@ -1,6 +1,7 @@
 #include "platform/number_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -61,10 +62,10 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 // False when the value lies outside that range or exactly on a half: the exact conversion decides those.
 bool digits15Fast(double a, Digits15& d) {
     if (!(a >= 1e-8 && a < 1e15)) return false;
-    int bexp = 0;
-    std::frexp(a, &bexp);
-    // floor(log10(2^(bexp-1))): the decimal exponent of a, or one below it.
-    int e = int(std::floor(double(bexp - 1) * 0.30102999566398120));
+    // a lies in [2^b, 2^(b+1)); floor(b × log10 2) is its decimal exponent or one below it. The
+    // integer form of log10 2 (78913 / 2^18) is exact enough for |b| < 1000.
+    const int b = int((std::bit_cast<uint64_t>(a) >> 52) & 0x7FF) - 1023;
+    int e = (b * 78913) >> 18;
     double hi = 0, lo = 0;
     for (int tries = 0;; ++tries) {
         const int k = 14 - e;
@@ -82,7 +83,7 @@ bool digits15Fast(double a, Digits15& d) {
     // hi lies in [2^46, 2^50]: its last place is 2^-6 or coarser, so its fraction and the fraction
     // less one half are exact; |lo| is at most half that last place, so the exact fraction (that
     // fraction plus lo) lies in (-1/2, 1) and only its side of one half matters.
-    const double whole = std::floor(hi);
+    const double whole = double(int64_t(hi));  // hi is positive: truncation is the floor
     const double half = (hi - whole) - 0.5;
     if (half == -lo) return false;  // exactly on a half
     auto n = uint64_t(whole) + (half > -lo ? 1 : 0);
@@ -90,10 +91,22 @@ bool digits15Fast(double a, Digits15& d) {
         n = 100000000000000ull;
         ++e;
     }
-    for (int i = 14; i >= 0; --i) {
-        d.digits[i] = char('0' + n % 10);
-        n /= 10;
+    // Two digits at a time, in 32-bit halves: seven digits above 10^8, eight below.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    auto top = uint32_t(n / 100000000u);
+    auto low = uint32_t(n % 100000000u);
+    for (int i = 13; i >= 7; i -= 2) {
+        std::memcpy(d.digits + i, kPairs + 2 * (low % 100), 2);
+        low /= 100;
     }
+    for (int i = 5; i >= 1; i -= 2) {
+        std::memcpy(d.digits + i, kPairs + 2 * (top % 100), 2);
+        top /= 100;
+    }
+    d.digits[0] = char('0' + top);
     int count = 15;
     while (count > 0 && d.digits[count - 1] == '0') --count;
     d.count = count;
@@ -113,9 +126,45 @@ Digits15 digits15(double v) {
     return digits15Exact(v);
 }
 
+namespace {
+
+constexpr uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000};
+
+// Up to four decimals of a value whose scaled magnitude q = |v| × 10^decimals stays below 10^8: the
+// 15-digit form and the product each move q by less than 10^-7, so a fraction of q farther than 10^-6
+// from one half rounds the same from either, and q rounds directly. False when it is nearer.
+bool appendFixedShort(std::string& out, double v, int decimals) {
+    if (decimals > 4) return false;
+    const double q = std::fabs(v) * double(kPow10Int[decimals]);
+    if (!(q < 1e8)) return false;
+    const double whole = double(int64_t(q));
+    const double frac = q - whole;
+    if (std::fabs(frac - 0.5) <= 1e-6) return false;
+    const uint64_t n = uint64_t(whole) + (frac > 0.5 ? 1 : 0);
+    char buf[16];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    uint64_t rest = n;
+    for (int i = 0; i < decimals; ++i) {
+        *--p = char('0' + rest % 10);
+        rest /= 10;
+    }
+    if (decimals > 0) *--p = '.';
+    do {
+        *--p = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    if (v < 0 && n > 0) *--p = '-';  // a result of zero carries no sign
+    out.append(p, size_t(end - p));
+    return true;
+}
+
+}  // namespace
+
 void appendFixed(std::string& out, double v, int decimals) {
     if (appendNonFinite(out, v)) return;
     decimals = std::clamp(decimals, 0, kMaxDecimals);
+    if (appendFixedShort(out, v, decimals)) return;
     Digits15 d = digits15(v);
     char buf[16];
     int n = d.count;
@@ -143,17 +192,23 @@ void appendFixed(std::string& out, double v, int decimals) {
         }
     }
     if (n == 0) scale = 0;
-    if (d.negative && n > 0) out += '-';
+    // Written in place: sign, whole part (at least "0"), point and decimals.
+    const bool minus = d.negative && n > 0;
+    const size_t whole = scale <= 0 ? 1 : size_t(scale);
+    const size_t at = out.size();
+    out.resize(at + (minus ? 1 : 0) + whole + (decimals > 0 ? 1 + size_t(decimals) : 0));
+    char* p = out.data() + at;
+    if (minus) *p++ = '-';
     if (scale <= 0) {
-        out += '0';
+        *p++ = '0';
     } else {
-        for (int i = 0; i < scale; ++i) out += i < n ? buf[i] : '0';
+        for (int i = 0; i < scale; ++i) *p++ = i < n ? buf[i] : '0';
     }
     if (decimals > 0) {
-        out += '.';
+        *p++ = '.';
         for (int j = 0; j < decimals; ++j) {
             int idx = scale + j;
-            out += idx >= 0 && idx < n ? buf[idx] : '0';
+            *p++ = idx >= 0 && idx < n ? buf[idx] : '0';
         }
     }
 }

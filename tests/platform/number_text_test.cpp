@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -271,6 +272,73 @@ TEST(NumberText, ScaledDigitsAgreeWithTheExactConversionNearHalvesAndPowers) {
     for (double v : {999999999999999.5, 999999999999999.4, 99999999999999.95, 0.1, 0.3, 2.675, 1.005,
                      1234.5678, 1e-8, 9.999999999999999e-9, 1e15, 999999999999999.9})
         ASSERT_NO_FATAL_FAILURE(check(v));
+}
+
+// Fixed decimals straight from the correctly rounded 15 digits, rounding half away from zero there.
+std::string referenceFixed(double v, int decimals) {
+    auto [digits, exp] = reference15(v);
+    std::string all = digits;  // digits of 0.d1d2… × 10^(exp + 1)
+    int scale = exp + 1;
+    if (digits.empty()) scale = 0;
+    // Pad so that every position down to the last decimal exists, then round at it.
+    const int keep = scale + decimals;
+    if (keep < 0) return decimals > 0 ? "0." + std::string(size_t(decimals), '0') : "0";
+    while (int(all.size()) <= keep) all += '0';
+    bool up = all[size_t(keep)] >= '5';
+    all.resize(size_t(keep));
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && all[size_t(i)] == '9') all[size_t(i--)] = '0';
+        if (i < 0) {
+            all.insert(all.begin(), '1');
+            ++scale;
+        } else {
+            ++all[size_t(i)];
+        }
+    }
+    std::string whole = scale > 0 ? all.substr(0, size_t(scale)) : "0";
+    std::string frac =
+        scale >= 0 ? all.substr(size_t(std::max(scale, 0))) : std::string(size_t(-scale), '0') + all;
+    frac.resize(size_t(decimals), '0');
+    const bool zero =
+        whole.find_first_not_of('0') == std::string::npos && frac.find_first_not_of('0') == std::string::npos;
+    std::string out = (v < 0 && !zero) ? "-" : "";
+    out += whole;
+    if (decimals > 0) out += "." + frac;
+    return out;
+}
+
+// The short path for a few decimals of moderate values against the 15-digit rounding, with the values
+// it must hand over: fractions within a hair of one half, and those whose 15 digits end on a 5.
+TEST(NumberText, FewDecimalsAgreeWithTheFifteenDigitRounding) {
+    uint64_t x = 0x61C8864680B583EBull;
+    auto next = [&] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = int(next() % 6);
+        double v;
+        switch (i % 4) {
+            case 0:  // any magnitude up to past the short path's end
+                v = std::pow(10.0, -6 + 15 * (double(next() >> 11) / double(1ull << 53)));
+                break;
+            case 1:  // a half in the first dropped digit, and its neighbours
+                v = (double(next() % 100000000) + 0.5) / double(std::pow(10.0, decimals));
+                v = std::nextafter(v, (i & 4) ? kInf : 0.0);
+                break;
+            case 2:  // the 15-digit form reads exactly …5 in the first dropped digit
+                v = (double(next() % 1000000) + 0.4999999999999) / 100.0;
+                break;
+            default:
+                v = double(int64_t(next() % 20000000) - 10000000) / 1000.0;
+                break;
+        }
+        if (next() & 1) v = -v;
+        ASSERT_EQ(formatFixed(v, decimals), referenceFixed(v, decimals)) << v << " with " << decimals;
+    }
 }
 
 }  // namespace
