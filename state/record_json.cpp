@@ -423,7 +423,9 @@ bool get(Reader& r, OrderedMap<礼包>& v) {
     OrderedMap<礼包> fresh;
     std::string_view key;
     while (r.nextKey(key)) {
-        std::string k(key);
+        // Keyed as it will be written: two names that differ only in bytes that are not UTF-8 are one
+        // pack after a save, so they are one pack from the first read on.
+        std::string k = json::wellFormedUtf8(key);
         礼包 pack;
         if (!get(r, pack)) {
             r.addContext("[" + k + "]");

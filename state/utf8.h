@@ -65,4 +65,19 @@ inline uint32_t decodeUtf8(std::string_view s, size_t& i) {
     return cp;
 }
 
+// The text as the writers put it out: each byte that starts no well-formed sequence becomes U+FFFD.
+inline std::string wellFormedUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        const size_t at = i;
+        if (decodeUtf8(s, i) == 0xFFFD && i == at + 1)
+            out += "\xEF\xBF\xBD";
+        else
+            out.append(s.data() + at, i - at);
+    }
+    return out;
+}
+
 }  // namespace game::json

@@ -145,6 +145,24 @@ TEST(JsonReader, WriterOutputReadsBackEqual) {
     EXPECT_EQ(back, r);
 }
 
+// The writers put a byte that is not UTF-8 out as U+FFFD, so two pack names that differ only in such
+// bytes would merge at the next save: they are one pack from the first read on, and the text written
+// reads back to the same record.
+TEST(JsonReader, PackNamesThatDifferOnlyInBytesThatAreNotUtf8AreOnePack) {
+    game::基础 r = parse(
+        "{\"游戏礼包\":{\"礼\xFF\":{\"是否领取\":true},\"礼\xFE\":{\"广告领取\":true},"
+        "\"礼\xEF\xBF\xBD\":{}}}");
+    ASSERT_EQ(r.游戏礼包.size(), 1u);
+    EXPECT_EQ(r.游戏礼包.begin()->first, "礼\xEF\xBF\xBD");
+    EXPECT_EQ(r.游戏礼包.begin()->second, (game::礼包{false, false}));  // the last value, as for any repeat
+    for (const std::string& written : {game::saveJson(r), game::recordJson(r)}) {
+        game::基础 back;
+        std::string error;
+        ASSERT_TRUE(game::parseRecordJson(written, back, &error)) << error;
+        EXPECT_EQ(back, r);
+    }
+}
+
 // ---- the driver's set ----
 
 TEST(SetRecordField, SetsOneFieldOrRefusesWithTheRecordUnchanged) {
