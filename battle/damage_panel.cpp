@@ -1,6 +1,8 @@
 #include "battle/damage_panel.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "battle/number_format.h"
@@ -71,13 +73,22 @@ void shanghaijisuan::刷新伤害() {
         changed = changed || shown.每秒.变了();
     }
     if (!changed) return;
-    std::string text;
-    text.reserve(伤害文本->text().size() + 64);  // about as long as last time: one allocation
+    // Every line is name, label, figure, unit: measured first, then copied into place in one text.
+    static constexpr std::string_view k标签 = "每秒伤害:", k单位 = "伤害\n";
+    size_t size = 0;
+    for (const 行& shown : 已显示_) size += shown.名字.size() + shown.每秒.文本().size();
+    size += 已显示_.size() * (k标签.size() + k单位.size());
+    std::string text(size, '\0');
+    char* at = text.data();
+    auto put = [&at](std::string_view piece) {
+        std::memcpy(at, piece.data(), piece.size());
+        at += piece.size();
+    };
     for (const 行& shown : 已显示_) {
-        text += shown.名字;
-        text += "每秒伤害:";
-        text += shown.每秒.文本();
-        text += "伤害\n";
+        put(shown.名字);
+        put(k标签);
+        put(shown.每秒.文本());
+        put(k单位);
     }
     伤害文本->setText(std::move(text));
     // The list reads from the top of its frame: the text block is as tall as its lines.

@@ -27,8 +27,7 @@ double readBack(const std::string& text, double fallback) {
 }  // namespace
 
 std::string 数值转换(double coin, int fixNum) {
-    std::string s;
-    s.reserve(32);  // the digits, a point, the decimals and one unit: no growth on the way
+    std::string s;  // most results fit the string's own small buffer: no allocation
     for (const Unit& u : kUnits) {
         if (coin >= u.divisor) {
             plat::appendFixed(s, coin / u.divisor, fixNum);
