@@ -208,17 +208,24 @@ void shengji::刷新UI() {
     for (int i = 0; i < 3; ++i) {
         int k = i == 0 ? h.技能一 : i == 1 ? h.技能二 : h.技能三;
         int L = i == 0 ? h.技能一等级 : i == 1 ? h.技能二等级 : h.技能三等级;
+        const size_t at = size_t(i);
         if (k < 0 || size_t(k) >= 全局技能::技能.size()) {
             技能名称[i]->setText("无");
             技能描述[i]->setText("该技能栏暂时没有技能，点击此处技能栏可以抽取技能。");
-        } else {
-            const 技能类型& e = 全局技能::技能[size_t(k)];
-            if (技能依据_[size_t(i)].变了(uint64_t(uint32_t(L)))) 技能倍数_[size_t(i)] = 技能倍数文本(L);
+            技能依据_[at].有 = false;  // the next skill in the slot writes its texts again
+            continue;
+        }
+        // The texts follow from the level and the catalogue's own two texts, compared as they are.
+        const 技能类型& e = 全局技能::技能[size_t(k)];
+        const bool 同文 = 技能依据_[at].有 && 技能名_[at] == e.技能名称 && 技能原文_[at] == e.技能描述;
+        if (技能依据_[at].变了(uint64_t(uint32_t(L))) || !同文) {
+            技能名_[at] = e.技能名称;
+            技能原文_[at] = e.技能描述;
             技能名称[i]->setText(e.技能名称 + "LV:" + std::to_string(L));
-            技能描述[i]->setText(技能描述文本(e.技能描述, 技能倍数_[size_t(i)]));
+            技能描述[i]->setText(技能描述文本(e.技能描述, 技能倍数文本(L)));
         }
     }
-    需要的兽肉文本->setText(std::to_string(需要的兽肉));
+    if (兽肉依据_.变了(uint64_t(uint32_t(需要的兽肉)))) 需要的兽肉文本->setText(std::to_string(需要的兽肉));
     // The step before the 0.2 floor is applied: the text shows the hero's growth step as it is.
     if (攻速成长依据_.变了(位(h.攻击速度成长)))
         增加的攻击速度->setText("增加的攻击速度： " + plat::formatGeneral(h.攻击速度成长));
@@ -230,19 +237,22 @@ void shengji::刷新UI() {
         升级攻击速度所需金币->setText(plat::formatFixed(h.攻击速度经验, 0) + "/" +
                                       std::to_string(攻速升级所需经验));
     角色名称->setText(h.名字.value_or(""));
-    角色等级->setText("等级:" + std::to_string(h.等级));
+    if (等级依据_.变了(uint64_t(uint32_t(h.等级)))) 角色等级->setText("等级:" + std::to_string(h.等级));
     if (攻击力依据_.变了(位(h.攻击力), uint64_t(uint32_t(curioLevel))))
         攻击力->setText("攻击力:" + shoushang::数值转换(h.攻击力 * (curioLevel * 0.01 + 1), 3) + kHighlight +
                         std::to_string(curioLevel) + kHighlightEnd);
     if (攻速依据_.变了(位(h.攻击速度)))
         攻击速度->setText(h.攻击速度 <= 0.1 ? std::string("攻击速度: 0.1")
                                             : "攻击速度:" + plat::formatFixed(h.攻击速度, 3));
-    攻击力等级->setText("攻击力等级:" + std::to_string(h.攻击力等级));
-    攻击速度等级->setText("攻击速度等级:" + std::to_string(h.攻击速度等级));
+    if (攻击力等级依据_.变了(uint64_t(uint32_t(h.攻击力等级))))
+        攻击力等级->setText("攻击力等级:" + std::to_string(h.攻击力等级));
+    if (攻速等级依据_.变了(uint64_t(uint32_t(h.攻击速度等级))))
+        攻击速度等级->setText("攻击速度等级:" + std::to_string(h.攻击速度等级));
     if (成长值依据_.变了(位(h.成长值)))
         成长值->setText("成长值:" + plat::formatGeneral(限制小数点(h.成长值)));
     锁定文本->setText(h.是否锁定 ? "解锁" : "锁定");
-    疾风丹数量->setText("疾风丹:" + std::to_string(r.疾风丹));
+    if (疾风丹依据_.变了(uint64_t(uint32_t(r.疾风丹))))
+        疾风丹数量->setText("疾风丹:" + std::to_string(r.疾风丹));
 }
 
 bool shengji::文本依据::变了(uint64_t a, uint64_t b) {
