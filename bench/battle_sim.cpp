@@ -56,6 +56,8 @@ struct Battle {
             r.角色.push_back(h);
         }
         r.低损耗模式 = v == kLowPower || v == kBare;
+        // A player with twenty heroes finished the first-run tutorial long ago: its overlay goes away.
+        r.新手教程 = 9;
         engine->settings().set("自动点击", 1);
         engine->loop().advanceSteps(1);  // started
 
