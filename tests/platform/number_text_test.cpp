@@ -168,6 +168,17 @@ TEST(NumberText, IntegerRoundingGoesToTheEvenNeighbour) {
 
 namespace {
 
+// A fixed-seed xorshift stream of 64-bit patterns: the same values on every run and every machine.
+struct Bits {
+    uint64_t x;
+    uint64_t operator()() {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    }
+};
+
 // The 15-digit form straight from the correctly rounded scientific text, with no shortcut:
 // the digits without trailing zeros, and the decimal exponent.
 std::pair<std::string, int> reference15(double v) {
@@ -185,13 +196,7 @@ std::pair<std::string, int> reference15(double v) {
 }
 
 TEST(NumberText, ShortcutsGiveTheCorrectlyRoundedFifteenDigits) {
-    uint64_t x = 0x9E3779B97F4A7C15ull;
-    auto next = [&] {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return x;
-    };
+    Bits next{0x9E3779B97F4A7C15ull};
     for (int i = 0; i < 200000; ++i) {
         double v;
         switch (i % 4) {
@@ -223,13 +228,7 @@ TEST(NumberText, ShortcutsGiveTheCorrectlyRoundedFifteenDigits) {
 // the range it covers, the values closest to a half in the sixteenth digit (the neighbours of a
 // decimal tie and exact ties), and the doubles around each power of ten.
 TEST(NumberText, ScaledDigitsAgreeWithTheExactConversionNearHalvesAndPowers) {
-    uint64_t x = 0x2545F4914F6CDD1Dull;
-    auto next = [&] {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return x;
-    };
+    Bits next{0x2545F4914F6CDD1Dull};
     auto check = [](double v) {
         for (double s : {v, -v}) {
             plat::Digits15 d = plat::digits15(s);
@@ -311,13 +310,7 @@ std::string referenceFixed(double v, int decimals) {
 // The short path for a few decimals of moderate values against the 15-digit rounding, with the values
 // it must hand over: fractions within a hair of one half, and those whose 15 digits end on a 5.
 TEST(NumberText, FewDecimalsAgreeWithTheFifteenDigitRounding) {
-    uint64_t x = 0x61C8864680B583EBull;
-    auto next = [&] {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return x;
-    };
+    Bits next{0x61C8864680B583EBull};
     for (int i = 0; i < 200000; ++i) {
         const int decimals = int(next() % 6);
         double v;
