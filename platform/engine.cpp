@@ -111,6 +111,9 @@ void Engine::startPending() {
     // Components waiting on a hidden panel stay waiting until something is shown or added, so the
     // list is only scanned again after such a change.
     if (pendingStart_.empty() || (!newPending_ && startScanEpoch_ == structureEpoch_)) return;
+    // The first waitingKnown_ were found waiting at the end of the last scan: with no change of flags
+    // or parents since, they still wait, and only the components added after them need asking.
+    if (startScanEpoch_ != structureEpoch_) waitingKnown_ = 0;
     // Components made by a start() get their own start in the same pass; bounded against loops.
     for (int round = 0; round < 64 && !pendingStart_.empty(); ++round) {
         newPending_ = false;
@@ -118,10 +121,8 @@ void Engine::startPending() {
         startBatch_.swap(pendingStart_);
         startWaiting_.clear();
         bool any = false;
-        // The first waitingKnown_ were found waiting at waitingEpoch_: with no change of flags or
-        // parents since, they still wait, and only the components added after them need asking.
         const uint64_t epoch = structureEpoch_;
-        const size_t known = waitingEpoch_ == epoch ? std::min(waitingKnown_, startBatch_.size()) : 0;
+        const size_t known = std::min(waitingKnown_, startBatch_.size());
         for (size_t k = 0; k < startBatch_.size(); ++k) {
             Component* c = startBatch_[k];
             if (!c->alive_) continue;
@@ -135,7 +136,6 @@ void Engine::startPending() {
             c->start();
         }
         pendingStart_.insert(pendingStart_.begin(), startWaiting_.begin(), startWaiting_.end());
-        waitingEpoch_ = epoch;
         waitingKnown_ = structureEpoch_ == epoch ? startWaiting_.size() : 0;
         if (!any) break;
     }

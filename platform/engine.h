@@ -141,9 +141,8 @@ class Engine {
     uint64_t startScanEpoch_ = 0;  // structure epoch of the last scan that left components waiting
     bool newPending_ = false;
     std::vector<Component*> startBatch_, startWaiting_;
-    // The first waitingKnown_ of pendingStart_ were found not runnable at structure epoch waitingEpoch_.
+    // The first waitingKnown_ of pendingStart_ were found not runnable at structure epoch startScanEpoch_.
     size_t waitingKnown_ = 0;
-    uint64_t waitingEpoch_ = 0;
     std::vector<Node*> destroyTops_, destroyOrder_, destroyStack_;  // flushDestroyed scratch
     std::vector<size_t> runList_;                                   // started and runnable at runListEpoch_
     uint64_t runListEpoch_ = 0;
