@@ -45,22 +45,24 @@ constexpr const char* k打开培养 = "点击培养打开培养界面";
 constexpr const char* k第一个角色 = "zhandou/角色列表/juese0/升级";
 constexpr const char* kBOSS = "zhandou/dianji/BOSS图像";
 constexpr const char* k角色标签 = "底部按钮/角色按钮";
-constexpr const char* k升级面板 = "shengji";
-constexpr const char* k关闭升级面板 = "shengji/面板/dianji";
 constexpr const char* k升级攻击力 = "shengji/面板/攻击力升级/攻击力升级按钮";
 constexpr const char* k升级攻速 = "shengji/面板/攻击速度升级/攻击速度升级按钮";
-constexpr const char* k培养界面 = "shengji/成长道具";
-constexpr const char* k打开培养界面 = "shengji/打开成长道具";
-constexpr const char* k关闭培养界面 = "shengji/成长道具/面板/关闭";
 constexpr const char* k锻炼 = "shengji/成长道具/面板/道具0/提高成长值";
 constexpr const char* k技能栏 = "shengji/面板/技能";
 constexpr const char* k第二技能 = "shengji/面板/技能/技能二";
-constexpr const char* k更换第二技能 = "shengji/面板/技能/技能二/更换技能二";
-constexpr const char* k更换对话框 = "shengji/更换技能";
 constexpr const char* k确定更换 = "shengji/更换技能/面板/queding";
-constexpr const char* k取消更换 = "shengji/更换技能/面板/quxiao";
-constexpr const char* k自选界面 = "shengji/自选界面";
-constexpr const char* k取消自选 = "shengji/自选界面/面板/取消更换自选技能";
+// The upgrade panel, and the rest as paths below it: a step asks for several of these each frame, and
+// the panel is found once for all of them.
+constexpr const char* k升级面板 = "shengji";
+constexpr const char* k关闭升级面板 = "面板/dianji";
+constexpr const char* k培养界面 = "成长道具";
+constexpr const char* k打开培养界面 = "打开成长道具";
+constexpr const char* k关闭培养界面 = "面板/关闭";  // below the growth sheet
+constexpr const char* k更换第二技能 = "面板/技能/技能二/更换技能二";
+constexpr const char* k更换对话框 = "更换技能";
+constexpr const char* k取消更换 = "面板/quxiao";  // below the change dialog
+constexpr const char* k自选界面 = "自选界面";
+constexpr const char* k取消自选 = "面板/取消更换自选技能";  // below the choice sheet
 
 bool 相交(const Rect& a, const Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
@@ -70,23 +72,42 @@ bool 显示着(const plat::Node* n) {
     return n && !n->destroyed() && n->activeInHierarchy();
 }
 
-// A group that is transparent or lets touches through hides its subtree from a finger.
+// A group that is transparent or lets touches through.
 bool 透明(const plat::Node& n) {
     const plat::DisplayGroup* g = n.displayGroup();
     return g && (g->alpha() <= 0 || !g->blocksInput() || !g->interactable());
 }
 
-// Whether an active node of this subtree takes touches inside `t`: pictures and controls do, text alone
-// lets them through. (x, y) is the subtree parent's corner on the canvas.
-bool 挡住(const plat::Node& n, const Rect& t, float x, float y, const plat::Node* skip) {
-    if (&n == skip || !n.activeSelf() || n.destroyed() || 透明(n)) return false;
-    const Rect& r = n.rect();
-    const Rect at{x + r.x, y + r.y, r.w, r.h};
-    const bool takes =
-        n.image() || n.button() || n.toggle() || n.slider() || n.scrollbar() || n.inputField() || n.pointer();
-    if (takes && at.w > 0 && at.h > 0 && 相交(at, t)) return true;
-    for (const auto& ch : n.children())
-        if (挡住(*ch, t, at.x, at.y, skip)) return true;
+// A hidden, transparent or destroyed node hides its subtree from a finger; so does the overlay itself.
+bool 略过(const plat::Node& n, const plat::Node* skip) {
+    return &n == skip || !n.activeSelf() || n.destroyed() || 透明(n);
+}
+
+// Pictures and controls take touches; text alone lets them through.
+bool 接收触摸(const plat::Node& n) {
+    return n.image() || n.button() || n.toggle() || n.slider() || n.scrollbar() || n.inputField() ||
+           n.pointer();
+}
+
+// Whether an active node of this subtree takes touches inside `t`; (x, y) is the subtree parent's corner
+// on the canvas. This runs every frame for everything drawn after the target, so the walk keeps its own
+// stack (the caller's, reused between frames) instead of recursing, and leaves out a skipped node
+// before it is ever pushed.
+bool 挡住(const plat::Node& top, const Rect& t, float x, float y, const plat::Node* skip,
+          std::vector<遮挡栈项>& stack) {
+    if (略过(top, skip)) return false;
+    stack.clear();
+    stack.push_back({&top, x, y});
+    while (!stack.empty()) {
+        const 遮挡栈项 cur = stack.back();
+        stack.pop_back();
+        const plat::Node& n = *cur.node;
+        const Rect& r = n.rect();
+        const Rect at{cur.x + r.x, cur.y + r.y, r.w, r.h};
+        if (接收触摸(n) && at.w > 0 && at.h > 0 && 相交(at, t)) return true;
+        for (const auto& ch : n.children())
+            if (!略过(*ch, skip)) stack.push_back({ch.get(), at.x, at.y});
+    }
     return false;
 }
 
@@ -247,21 +268,22 @@ void 矩形引导::显示升级按钮(bool on) {
 
 矩形引导::目标 矩形引导::解析(int 步骤) const {
     const plat::Node& bg = *canvas;
-    auto at = [&bg](const char* p) { return bg.find(p); };
-    auto open = [&at](const char* p) {
-        const plat::Node* n = at(p);
-        return n && !n->destroyed() && n->activeSelf();
-    };
-    const bool 面板开着 = open(k升级面板);
+    // A path's first match at each level, so a lookup below the panel found once here is the same node
+    // as the whole path's from the background.
+    plat::Node* const 面板 = bg.find(k升级面板);
+    auto 下 = [](const plat::Node* n, const char* p) { return n ? n->find(p) : nullptr; };
+    auto at = [&](const char* p) { return 下(面板, p); };
+    auto 开着 = [](const plat::Node* n) { return n && !n->destroyed() && n->activeSelf(); };
+    const bool 面板开着 = 开着(面板);
     const bool 战斗显示 = !底部按钮::instance || 底部按钮::instance->上次选中 == 0;
     // Out of the upgrade panel, closing whatever is open on it first.
     auto 离开面板 = [&]() -> 目标 {
-        if (open(k更换对话框)) return {at(k取消更换), nullptr, k关闭面板};
-        if (open(k自选界面)) return {at(k取消自选), nullptr, k关闭面板};
-        if (open(k培养界面)) return {at(k关闭培养界面), nullptr, k关闭面板};
+        if (const plat::Node* d = at(k更换对话框); 开着(d)) return {下(d, k取消更换), nullptr, k关闭面板};
+        if (const plat::Node* d = at(k自选界面); 开着(d)) return {下(d, k取消自选), nullptr, k关闭面板};
+        if (const plat::Node* d = at(k培养界面); 开着(d)) return {下(d, k关闭培养界面), nullptr, k关闭面板};
         return {at(k关闭升级面板), nullptr, k关闭面板};
     };
-    auto 回到战斗 = [&]() -> 目标 { return {at(k角色标签), nullptr, k返回战斗}; };
+    auto 回到战斗 = [&]() -> 目标 { return {bg.find(k角色标签), nullptr, k返回战斗}; };
     auto 回到面板 = [&]() -> 目标 {
         if (!战斗显示) return 回到战斗();
         return {button, nullptr, k步骤文字[0]};
@@ -279,19 +301,20 @@ void 矩形引导::显示升级按钮(bool on) {
         case 4:
         case 5: {
             if (!面板开着) return 回到面板();
-            if (open(k培养界面)) return {at(k关闭培养界面), nullptr, k关闭面板};
+            if (const plat::Node* d = at(k培养界面); 开着(d))
+                return {下(d, k关闭培养界面), nullptr, k关闭面板};
             if (步骤 == 4) return {button4, 滑动条 ? &滑动条->node() : nullptr, k步骤文字[4]};
             if (步骤 == 5) return {button5, at(k更换第二技能), k步骤文字[5]};
             return {步骤 == 1 ? button1 : button2, nullptr, k步骤文字[步骤]};
         }
         case 3: {
             if (!面板开着) return 回到面板();
-            if (!open(k培养界面)) return {at(k打开培养界面), nullptr, k打开培养};
+            if (!开着(at(k培养界面))) return {at(k打开培养界面), nullptr, k打开培养};
             return {button3, nullptr, k步骤文字[3]};
         }
         case 6: {
             if (!面板开着) return 回到面板();
-            if (open(k更换对话框)) return {button6, nullptr, k步骤文字[6]};
+            if (开着(at(k更换对话框))) return {button6, nullptr, k步骤文字[6]};
             return {button5, at(k更换第二技能), k步骤文字[6]};
         }
         default:
@@ -318,14 +341,10 @@ bool 矩形引导::被遮挡(const plat::Node& t) const {
         if (!p) break;
         if (透明(*n)) return true;
         const Rect corner = p == canvas ? Rect{} : 画布矩形(*p, canvas);
-        bool after = false;
-        for (const auto& sib : p->children()) {
-            if (sib.get() == n) {
-                after = true;
-                continue;
-            }
-            if (after && 挡住(*sib, lit, corner.x, corner.y, &node())) return true;
-        }
+        // From the last sibling back to this one: those before it are drawn under it and need no look.
+        const auto& sibs = p->children();
+        for (auto it = sibs.rbegin(); it != sibs.rend() && it->get() != n; ++it)
+            if (挡住(**it, lit, corner.x, corner.y, &node(), 遮挡栈_)) return true;
     }
     return false;
 }
@@ -370,7 +389,8 @@ void 矩形引导::update(float) {
         return;
     }
     新手引导界面->setActive(true);
-    if (plat::Node* bg = node().parent(); bg && node().siblingIndex() != int(bg->children().size()) - 1)
+    // Kept last among the background's children; a look at the last child spares searching for our index.
+    if (plat::Node* bg = node().parent(); bg && bg->children().back().get() != &node())
         node().setSiblingIndex(int(bg->children().size()) - 1);
 
     Rect lit{};

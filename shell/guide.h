@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/component.h"
 #include "platform/widgets.h"
@@ -17,6 +18,12 @@ class Text;
 }  // namespace plat
 
 namespace game {
+
+// One node still to be searched for cover, with its parent's corner on the canvas.
+struct 遮挡栈项 {
+    const plat::Node* node;
+    float x, y;
+};
 
 // The overlay's dimming as named parameters: the hole's centre and its half sizes or radius. The
 // shades are laid out from these, as a shader would read them.
@@ -127,6 +134,7 @@ class 矩形引导 : public 引导的类 {
     plat::Node* 升级按钮_ = nullptr;  // button5's level button, hidden during step 5
     引导遮罩 遮罩_;
     int 上一步_ = -1;
+    mutable std::vector<遮挡栈项> 遮挡栈_;  // 被遮挡's scratch, kept so that no frame allocates
 };
 
 }  // namespace game

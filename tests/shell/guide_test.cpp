@@ -3,6 +3,7 @@
 // dialog on top; closing it at the end is for good.
 #include <cmath>
 
+#include "platform/ui.h"
 #include "shell/guide.h"
 #include "shell_fixture.h"
 
@@ -158,6 +159,44 @@ TEST_F(Guide, GivesWayToADialogOnTopAndComesBackAfterIt) {
     EXPECT_TRUE(guide()->显示中());
     // The overlay stays drawn above the screens of the background.
     EXPECT_EQ(node("背景")->children().back().get(), node(kGuide));
+}
+
+// Removing and adding nodes leaves active flags and parents alone: the overlay still lets go of a control
+// that is gone and finds the one built in its place, even when no frame saw the old one destroyed.
+TEST_F(Guide, FollowsAControlDestroyedAndBuiltAgainWhileItWaits) {
+    set("新手教程", 3);
+    click("背景/zhandou/角色列表/juese0/升级");
+    step();
+    constexpr const char* kOpen = "背景/shengji/打开成长道具";
+    ASSERT_EQ(lit(), kOpen);
+    // To the tick before a fixed step that no frame shares: the step removes what was destroyed.
+    plat::Loop& loop = engine_->loop();
+    const int64_t frameTicks = plat::Loop::kTicksPerSecond / loop.targetFps();
+    for (int i = 0; i < 30; ++i) {
+        const int64_t next = loop.ticks() + 1;
+        if (next % plat::Loop::kStepTicks == 0 && next % frameTicks != 0) break;
+        loop.advanceTicks(1);
+    }
+    ASSERT_TRUE(guide()->显示中());
+    const plat::Rect where = node(kOpen)->rect();
+    node(kOpen)->destroy();
+    plat::Node& again = plat::ui::button(*node("背景/shengji"), "打开成长道具",
+                                         {where.x, where.y - 100, where.w, where.h}, "培养", {});
+    const int64_t frames = loop.frames();
+    loop.advanceTicks(1);
+    ASSERT_EQ(loop.frames(), frames);
+    ASSERT_EQ(node(kOpen), &again) << "the old one is gone";
+    step();
+    EXPECT_EQ(guide()->当前目标(), &again);
+    EXPECT_TRUE(guide()->显示中());
+    EXPECT_EQ(guide()->点击位置, rectOf(kOpen));
+    EXPECT_EQ(guide()->点击位置.y, where.y - 100);
+
+    again.destroy();
+    step(2);
+    EXPECT_EQ(node(kOpen), nullptr);
+    EXPECT_EQ(guide()->当前目标(), nullptr);
+    EXPECT_FALSE(guide()->显示中()) << "nothing to point at";
 }
 
 TEST_F(Guide, AFinishedTutorialNeverComesBack) {
