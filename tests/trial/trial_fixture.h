@@ -11,15 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "app/driver.h"
-#include "app/record_access.h"
 #include "battle/attribute_bonus.h"
 #include "platform/datetime.h"
 #include "platform/engine.h"
-#include "shell/scenes.h"
 #include "state/record.h"
 #include "state/record_json.h"
 #include "state/registries.h"
+#include "tests/common/driver_scene.h"
 #include "trial/lizhan.h"
 #include "trial/zairu.h"
 
@@ -44,14 +42,8 @@ inline game::角色 hero(const std::string& name, double attack, double interval
     return h;
 }
 
-inline int64_t fixedClockMillis() {
-    return plat::DateTime::fromFields(2026, 12, 18, 0, 30, 7)->toUnixMillis();
-}
-
-inline std::string tempDir(const char* stem) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
-    return ::mkdtemp(tmpl.data()) ? tmpl : std::string();
-}
+using drivertest::fixedClockMillis;
+using drivertest::tempDir;
 
 // A trial run on an engine whose scene holds only the main background: the battle's rules without the
 // main battle beside it. The record is a new game's with the roster the test gives.
@@ -115,56 +107,13 @@ class RunTest : public ::testing::Test {
     std::unique_ptr<plat::Engine> engine_;
 };
 
-// The main scene of a new game on a fresh data directory with a fixed seed and clock, driven as the
-// integration tests drive the real game.
-class SceneTest : public ::testing::Test {
+// The main scene with the trial's entry panel and run in reach.
+class SceneTest : public drivertest::SceneFixture {
   protected:
     static constexpr const char* kEntry = "背景/ZaiRu";
     static constexpr const char* kRun = "背景/LiZhan";
 
-    void SetUp() override {
-        game::重置注册表();
-        dir_ = tempDir("idle-trial-scene");
-        ASSERT_FALSE(dir_.empty());
-        engine_ = std::make_unique<plat::Engine>(plat::EngineConfig{dir_, 20261218, fixedClockMillis()});
-        game::registerScenes(*engine_);
-        engine_->loadScene(game::kMainScene);
-        app::DriverHooks hooks;
-        hooks.quitGame = [this] { game::saveAndQuit(*engine_); };
-        hooks.recordJson = app::liveRecordJson;
-        hooks.setField = app::setLiveRecordField;
-        driver_ = std::make_unique<app::Driver>(*engine_, hooks);
-        step();
-    }
-    void TearDown() override {
-        driver_.reset();
-        engine_.reset();
-        game::重置注册表();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-
-    json send(const json& req) { return json::parse(driver_->handle(req.dump())); }
-    json ok(const json& req) {
-        json reply = send(req);
-        EXPECT_EQ(reply["ok"], true) << req.dump() << " -> " << reply.dump();
-        return reply;
-    }
-    void step(int n = 1) { ok({{"op", "step"}, {"n", n}}); }
-    // A click without a step after it, so that the record can be compared across it.
-    void press(const std::string& path) { ok({{"op", "click"}, {"path", path}}); }
-    void click(const std::string& path) {
-        press(path);
-        step();
-    }
-    std::string text(const std::string& path) { return ok({{"op", "text"}, {"path", path}})["text"]; }
-    std::string recordText() { return ok({{"op", "record"}})["record"]; }
-    json record() { return json::parse(recordText()); }
-    void set(const std::string& field, const json& value) {
-        ok({{"op", "set"}, {"field", field}, {"value", value}});
-    }
-    int found(const std::string& name) { return int(ok({{"op", "find"}, {"name", name}})["paths"].size()); }
-    plat::Node* node(const std::string& path) { return engine_->find(path); }
+    SceneTest() : SceneFixture("idle-trial-scene") {}
 
     // A roster of `n` heroes: the main hero, then heroes of attack 100 · (i + 1) and interval 4.
     void roster(int n, double attack = 0, double interval = 4) {
@@ -188,10 +137,6 @@ class SceneTest : public ::testing::Test {
     void choose(int i) { click(row(i) + "/选中角色"); }
     std::string message() { return text(std::string(kEntry) + "/提示文本"); }
     game::LiZhan* run() { return game::LiZhan::instance; }
-
-    std::string dir_;
-    std::unique_ptr<plat::Engine> engine_;
-    std::unique_ptr<app::Driver> driver_;
 };
 
 }  // namespace trialtest
