@@ -3,21 +3,15 @@
 // whole main scene on a temporary data directory played through the headless driver.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "app/driver.h"
-#include "app/record_access.h"
 #include "platform/datetime.h"
-#include "platform/engine.h"
-#include "shell/scenes.h"
 #include "state/record.h"
 #include "state/record_json.h"
 #include "state/registries.h"
+#include "tests/common/driver_scene.h"
 
 namespace equiptest {
 
@@ -48,59 +42,11 @@ class RecordTest : public ::testing::Test {
     game::基础& r() { return *game::全局数据::数据; }
 };
 
-inline int64_t fixedClockMillis() {
-    return plat::DateTime::fromFields(2026, 12, 18, 0, 30, 7)->toUnixMillis();
-}
-
-// The main scene of a new game on a fresh data directory with a fixed seed and clock, driven as the
-// integration tests drive the real game.
-class SceneTest : public ::testing::Test {
+// The main scene with the equipment screen and its pop-ups in reach.
+class SceneTest : public drivertest::SceneFixture {
   protected:
-    void SetUp() override {
-        game::重置注册表();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "idle-equip-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        engine_ = std::make_unique<plat::Engine>(plat::EngineConfig{dir_, 20261218, fixedClockMillis()});
-        game::registerScenes(*engine_);
-        engine_->loadScene(game::kMainScene);
-        app::DriverHooks hooks;
-        hooks.quitGame = [this] { game::saveAndQuit(*engine_); };
-        hooks.recordJson = app::liveRecordJson;
-        hooks.setField = app::setLiveRecordField;
-        driver_ = std::make_unique<app::Driver>(*engine_, hooks);
-        step();
-    }
-    void TearDown() override {
-        driver_.reset();
-        engine_.reset();
-        game::重置注册表();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    SceneTest() : SceneFixture("idle-equip") {}
 
-    json send(const json& req) { return json::parse(driver_->handle(req.dump())); }
-    // A request that must succeed.
-    json ok(const json& req) {
-        json reply = send(req);
-        EXPECT_EQ(reply["ok"], true) << req.dump() << " -> " << reply.dump();
-        return reply;
-    }
-    void step(int n = 1) { ok({{"op", "step"}, {"n", n}}); }
-    void click(const std::string& path) {
-        ok({{"op", "click"}, {"path", path}});
-        step();
-    }
-    void toggle(const std::string& path) {
-        ok({{"op", "toggle"}, {"path", path}, {"on", true}});
-        step();
-    }
-    std::string text(const std::string& path) { return ok({{"op", "text"}, {"path", path}})["text"]; }
-    std::string recordText() { return ok({{"op", "record"}})["record"]; }
-    json record() { return json::parse(recordText()); }
-    void set(const std::string& field, const json& value) {
-        ok({{"op", "set"}, {"field", field}, {"value", value}});
-    }
     std::string tip() { return text("文本提示文本"); }
 
     // The screen, opened from the main screen's equipment tab. The tab opens from best stage 10; the
@@ -126,10 +72,6 @@ class SceneTest : public ::testing::Test {
     static constexpr const char* kPopup = "背景/zhuangbeixianshi";
     static constexpr const char* kDetail = "背景/zhuangbeishuxingxianshi";
     static std::string detail(const std::string& name) { return std::string(kDetail) + "/面板/" + name; }
-
-    std::string dir_;
-    std::unique_ptr<plat::Engine> engine_;
-    std::unique_ptr<app::Driver> driver_;
 };
 
 // An item as the save text writes it, for the driver's "set".
