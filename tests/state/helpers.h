@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "state/record.h"
 #include "state/record_json.h"
 #include "state/save_codec.h"
+#include "tests/common/driver_scene.h"
 
 namespace game {
 // Failures show the record as its readable save text.
@@ -29,10 +29,7 @@ namespace statetest {
 // The key the fixture files were scrambled with.
 inline constexpr game::SaveKey kFixtureKey{u'k', u'7', u'Q', u'x', u'2', u'm', u'P'};
 
-// 2026-12-18 00:30:07 in the game's zone.
-inline int64_t fixedClockMillis() {
-    return plat::DateTime::fromFields(2026, 12, 18, 0, 30, 7)->toUnixMillis();
-}
+using drivertest::fixedClockMillis;
 
 inline std::string fixture(const std::string& name) {
     std::ifstream in(std::string(IDLE_SOURCE_DIR) + "/tests/state/fixtures/" + name, std::ios::binary);
@@ -47,8 +44,7 @@ inline std::string fixture(const std::string& name) {
 class TempDir {
   public:
     TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "idle-state-XXXXXX").string();
-        if (char* p = ::mkdtemp(tmpl.data())) path_ = p;
+        path_ = drivertest::tempDir("idle-state");
         EXPECT_FALSE(path_.empty());
     }
     ~TempDir() {
