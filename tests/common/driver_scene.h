@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -13,25 +12,14 @@
 
 #include "app/driver.h"
 #include "app/record_access.h"
-#include "platform/datetime.h"
 #include "platform/engine.h"
 #include "shell/scenes.h"
 #include "state/registries.h"
+#include "tests/common/fixed_clock.h"
 
 namespace drivertest {
 
 using nlohmann::json;
-
-// 2026-12-18 00:30:07 in the game's zone.
-inline int64_t fixedClockMillis() {
-    return plat::DateTime::fromFields(2026, 12, 18, 0, 30, 7)->toUnixMillis();
-}
-
-// A new directory `<stem>-XXXXXX` under the system's temporary one; empty when none could be made.
-inline std::string tempDir(const char* stem) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
-    return ::mkdtemp(tmpl.data()) ? tmpl : std::string();
-}
 
 inline constexpr uint64_t kSceneSeed = 20261218;
 

@@ -15,7 +15,7 @@
 #include "state/record.h"
 #include "state/record_json.h"
 #include "state/save_codec.h"
-#include "tests/common/driver_scene.h"
+#include "tests/common/fixed_clock.h"
 
 namespace game {
 // Failures show the record as its readable save text.
