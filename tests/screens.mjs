@@ -4,16 +4,24 @@
 //
 // A screenshot script is `node <script> [BUILD_DIR]`; `screenshotScript` gives it the built game, its
 // picture folder BUILD_DIR/<folder>/, and `prepare` and `browse` bound to both.
+//
+// Starting a process and waiting for its ready line, and launching chromium, are the browser tests'
+// own (web/tests/harness.mjs), so both kinds of script start them alike.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
-import { fileURLToPath } from 'node:url';
+import {
+  launchChromium,
+  sourceDir,
+  startIdleGame,
+  startProcess,
+  stopProcess,
+  webViewArgs,
+} from '../web/tests/harness.mjs';
 import { closeStartPanel, closeStartPanelHeadless, noTimeService } from './start_panel.mjs';
 
-export const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const PHONE = { width: 390, height: 844 };
+export { sourceDir };
 
 // A player past the first-run tutorial: its overlay would take the taps the pictures need.
 export const pastTutorial = { op: 'set', field: '新手教程', value: 9 };
@@ -28,12 +36,6 @@ export const nodeSelector = (p) =>
 // The element of a node path.
 export function byPath(page, p) {
   return page.locator(nodeSelector(p)).first();
-}
-
-// SIGTERM, which the game and the services take as a clean stop (the game saves), then the exit.
-async function stop(proc, exited) {
-  if (proc.exitCode === null && proc.signalCode === null) proc.kill('SIGTERM');
-  await exited;
 }
 
 // Runs idle-game headless over `data` with `args`, sends each request in turn, then quits (which saves);
@@ -57,69 +59,34 @@ export async function runHeadless(gameBin, data, args, requests, { closePanel = 
     await exited;
     return replies;
   } catch (e) {
-    await stop(proc, exited);
+    await stopProcess(proc, exited);
     throw e;
   }
 }
 
-// The web view over `data` on a free loopback port, once it has printed the address to open. With
-// `stderr: 'pipe'` the game's log is kept for the error when no address comes.
-export async function startWebView(gameBin, data, args, { stderr = 'inherit' } = {}) {
-  const proc = spawn(gameBin, ['--data-dir', data, '--listen', '127.0.0.1:0', '--seed', '7', ...args], {
-    stdio: ['ignore', 'pipe', stderr],
-  });
-  const exited = new Promise((r) => proc.once('exit', r));
-  let log = '';
-  if (stderr === 'pipe') proc.stderr.on('data', (d) => (log += d));
-  try {
-    const url = await new Promise((resolve, reject) => {
-      let out = '';
-      const timer = setTimeout(() => reject(new Error('idle-game printed no address:\n' + out + log)), 20000);
-      proc.stdout.on('data', (d) => {
-        out += d;
-        const m = /(http:\/\/127\.0\.0\.1:\d+\/\?t=[0-9a-f]+)/.exec(out);
-        if (m) {
-          clearTimeout(timer);
-          resolve(m[1]);
-        }
-      });
-    });
-    return { proc, url, log: () => log, stop: () => stop(proc, exited) };
-  } catch (e) {
-    await stop(proc, exited);
-    throw e;
-  }
+// The web view over `data` on a free loopback port, once it has printed the address to open; fails at
+// once with the game's output if it exits first. With `stderr: 'inherit'` its stderr goes on to ours;
+// with 'pipe' or 'ignore' it is only kept, for `log()` and that failure's message. Stopping waits for
+// the game's save however long it takes, since the data directory is used again.
+export function startWebView(gameBin, data, args, { stderr = 'inherit' } = {}) {
+  return startIdleGame(gameBin, [...webViewArgs(data), ...args], { echo: stderr === 'inherit' });
 }
 
 // idle-services over `dir` on free loopback ports, once both listeners have said where they are.
 export async function startServices(servicesBin, dir, args = []) {
-  const proc = spawn(
+  const listening = (log) => {
+    const save = /cloud save: listening on [^ ]+:(\d+)/.exec(log);
+    const http = /http: listening on [^ ]+:(\d+)/.exec(log);
+    return save && http ? { save: Number(save[1]), http: Number(http[1]) } : undefined;
+  };
+  const services = await startProcess(
+    'idle-services',
     servicesBin,
     ['--data-dir', dir, '--set', 'listen.save=127.0.0.1:0', '--set', 'listen.http=127.0.0.1:0', ...args],
-    { stdio: ['ignore', 'pipe', 'pipe'] },
+    listening,
+    { awaiting: 'listening lines' },
   );
-  const exited = new Promise((r) => proc.once('exit', r));
-  try {
-    const ports = await new Promise((resolve, reject) => {
-      let log = '';
-      const timer = setTimeout(() => reject(new Error('idle-services did not come up:\n' + log)), 20000);
-      const read = (d) => {
-        log += d;
-        const save = /cloud save: listening on [^ ]+:(\d+)/.exec(log);
-        const http = /http: listening on [^ ]+:(\d+)/.exec(log);
-        if (save && http) {
-          clearTimeout(timer);
-          resolve({ save: Number(save[1]), http: Number(http[1]) });
-        }
-      };
-      proc.stdout.on('data', read);
-      proc.stderr.on('data', read);
-    });
-    return { proc, ports, stop: () => stop(proc, exited) };
-  } catch (e) {
-    await stop(proc, exited);
-    throw e;
-  }
+  return { proc: services.proc, ports: services.value, stop: services.stop };
 }
 
 // The game's settings that point its time query, login and cloud save at those services.
@@ -132,30 +99,8 @@ export function pointAt(ports) {
 }
 
 // Debian's chromium (or IDLE_CHROMIUM), headless at a phone's size in a fresh profile that `close` removes.
-export async function openPhoneBrowser({ deviceScaleFactor = 3 } = {}) {
-  const { chromium } = await import(path.join(sourceDir, 'web/node_modules/playwright-core/index.mjs'));
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-phone-profile-'));
-  let context;
-  try {
-    context = await chromium.launchPersistentContext(profile, {
-      executablePath: process.env.IDLE_CHROMIUM || '/usr/bin/chromium',
-      headless: true,
-      chromiumSandbox: process.getuid?.() !== 0,
-      args: ['--disable-gpu', '--no-first-run', '--disable-background-networking'],
-      viewport: PHONE,
-      deviceScaleFactor,
-    });
-  } catch (e) {
-    fs.rmSync(profile, { recursive: true, force: true });
-    throw e;
-  }
-  return {
-    context,
-    async close() {
-      await context.close();
-      fs.rmSync(profile, { recursive: true, force: true });
-    },
-  };
+export function openPhoneBrowser({ deviceScaleFactor = 3 } = {}) {
+  return launchChromium({ deviceScaleFactor, profilePrefix: 'idle-phone-profile-' });
 }
 
 // Opens `url` and waits for the client's first drawn frame.
