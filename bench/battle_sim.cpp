@@ -7,54 +7,19 @@
 // floating damage numbers (low-power mode), the damage-per-second panel, the upgrade panel; the last
 // takes all four away.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
-#include <filesystem>
-#include <memory>
-#include <string>
 
 #include "battle/zhandou.h"
+#include "bench/main_scene.h"
 #include "growth/shengji.h"
-#include "platform/datetime.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "shell/scenes.h"
-#include "state/record.h"
 
 namespace {
 
 enum Variant { kFull, kNoSave, kLowPower, kNoDamagePanel, kNoUpgradePanel, kBare };
 
-struct Battle {
-    std::string dir;
-    std::unique_ptr<plat::Engine> engine;
-
-    explicit Battle(Variant v) {
-        // tmpfs: the autosave's crash-safe replace costs what the file system makes it cost.
-        const bool shm = std::filesystem::is_directory("/dev/shm");
-        std::string tmpl = shm ? "/dev/shm/idle-battle-XXXXXX" : "/tmp/idle-battle-XXXXXX";
-        dir = mkdtemp(tmpl.data());
-        plat::log().set_level(spdlog::level::warn);
-        const int64_t start = plat::DateTime::fromFields(2026, 12, 18, 0, 30, 7)->toUnixMillis();
-        engine = std::make_unique<plat::Engine>(plat::EngineConfig{dir, 7, start});
-        game::registerScenes(*engine);
-        engine->loadScene(game::kMainScene);
-
+struct Battle : benchscene::MainScene {
+    explicit Battle(Variant v) : MainScene("idle-battle", 7, true) {
         game::基础& r = *game::全局数据::数据;
-        r.角色.clear();
-        for (int i = 0; i < 20; ++i) {
-            game::角色 h = game::新建主角();
-            h.名字 = i == 0 ? "主角" : "英雄" + std::to_string(i);
-            // Intervals from 0.5 s to 2.25 s; the 60 slots run through the whole catalogue.
-            h.攻击速度 = h.基础攻击速度 = 0.5 + 0.25 * (i % 8);
-            h.成长值 = 1 + i % 5;
-            h.攻击力等级 = i;
-            h.技能一 = (3 * i) % game::k技能数;
-            h.技能二 = (3 * i + 1) % game::k技能数;
-            h.技能三 = (3 * i + 2) % game::k技能数;
-            h.技能一等级 = h.技能二等级 = h.技能三等级 = 1 + i % 5;
-            r.角色.push_back(h);
-        }
+        benchscene::twentyHeroes(r, true);
         r.低损耗模式 = v == kLowPower || v == kBare;
         // A player with twenty heroes finished the first-run tutorial long ago: its overlay goes away.
         r.新手教程 = 9;
@@ -70,11 +35,6 @@ struct Battle {
         if (v != kNoDamagePanel && v != kBare)
             engine->find("背景/zhandou/载入伤害计算面板")->button()->click();
         if (v != kNoUpgradePanel && v != kBare) game::shengji::打开(0);
-    }
-    ~Battle() {
-        engine.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 };
 

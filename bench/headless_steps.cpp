@@ -2,39 +2,18 @@
 // same through the driver's "step" request. Autosaves (a crash-safe replace every 151 steps) are part
 // of the cost, as they are in a scripted idle session, so the rates are per wall-clock second.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
 
 #include "app/driver.h"
-#include "platform/datetime.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "bench/main_scene.h"
 #include "platform/loop.h"
-#include "shell/scenes.h"
 
 namespace {
 
-struct MainScene {
-    std::string dir;
-    std::unique_ptr<plat::Engine> engine;
-    MainScene() {
-        char tmpl[] = "/tmp/idle-bench-XXXXXX";
-        dir = mkdtemp(tmpl);
-        plat::log().set_level(spdlog::level::warn);
-        // A fixed start; the clock then follows the simulation.
-        int64_t start = plat::DateTime::fromFields(2026, 12, 18, 0, 30, 7)->toUnixMillis();
-        engine = std::make_unique<plat::Engine>(plat::EngineConfig{dir, 1, start});
-        game::registerScenes(*engine);
-        engine->loadScene(game::kMainScene);
-    }
-    ~MainScene() {
-        engine.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+// The main scene with the new game's own roster, saving under /tmp as a player's disk would.
+struct MainScene : benchscene::MainScene {
+    MainScene() : benchscene::MainScene("idle-bench", 1, false) {}
 };
 
 // Fixed steps per wall-clock second, and the simulated seconds they make per wall-clock second.
