@@ -55,7 +55,8 @@ class RunTest : public ::testing::Test {
         game::全局数据::数据 = std::make_shared<game::基础>(game::新建记录(plat::DateTime{}));
         dir_ = tempDir("idle-trial-run");
         ASSERT_FALSE(dir_.empty());
-        engine_ = std::make_unique<plat::Engine>(plat::EngineConfig{dir_, 20261218, fixedClockMillis()});
+        engine_ = std::make_unique<plat::Engine>(
+            plat::EngineConfig{dir_, drivertest::kSceneSeed, fixedClockMillis()});
         engine_->registerScene("TrialTest", [](plat::Node& root) {
             root.addChild("背景").setRect({0, 0, 1080, 1920});
         });
