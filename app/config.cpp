@@ -90,6 +90,13 @@ const std::vector<Setting>& settings() {
                          for (size_t i = 0; i < 7; ++i) c.game.saveKey[i] = char16_t((*s)[i]);
                          return true;
                      }});
+        t.push_back({"save.durable_interval_ms", "an integer from 0 to 3600000", Value,
+                     [](const toml::node& n, AppConfig& c) {
+                         auto v = asInteger(n);
+                         if (!v || *v < 0 || *v > 3600000) return false;
+                         c.game.durableIntervalMs = int(*v);
+                         return true;
+                     }});
         t.push_back({"online.save_server", "HOST:PORT with a port from 1 to 65535", Text,
                      gameString(&game::GameConfig::saveServer,
                                 [](const std::string& s) { return parseHostPort(s, 1); })});

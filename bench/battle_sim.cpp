@@ -1,23 +1,34 @@
 // Simulated seconds per wall-clock second of the headless game: the main scene with 20 heroes on the
 // battle line, each carrying three skills, automatic taps, the damage-per-second panel and the upgrade
 // panel open and refreshing, autosaves every 151 steps into a save directory on a memory file system.
-// Goal: at least 5000 simulated seconds per second on one core (a day of play in under 18 s).
 //
 // The variants take one cost away at a time, to show where the time goes: the autosave's writes, the
 // floating damage numbers (low-power mode), the damage-per-second panel, the upgrade panel; the last
-// takes all four away.
+// takes all four away. Two more put the save on the real disk a player has: every autosave as it
+// comes, and through the driver with the scripted-run setting. The toy loop beside them does only the
+// arithmetic of the same heroes and taps: the ceiling the whole scene is held against.
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <vector>
+
+#include "app/driver.h"
+#include "battle/roster_row.h"
 #include "battle/zhandou.h"
 #include "bench/main_scene.h"
 #include "growth/shengji.h"
 
 namespace {
 
-enum Variant { kFull, kNoSave, kLowPower, kNoDamagePanel, kNoUpgradePanel, kBare };
+enum Variant { kFull, kNoSave, kLowPower, kNoDamagePanel, kNoUpgradePanel, kBare, kDisk, kDiskScripted };
+
+// The scripted-run setting of the disk variant: a durable save at most once a second of wall time.
+constexpr int kScriptedIntervalMs = 1000;
 
 struct Battle : benchscene::MainScene {
-    explicit Battle(Variant v) : MainScene("idle-battle", 7, true) {
+    explicit Battle(Variant v)
+        : MainScene("idle-battle", 7, v != kDisk && v != kDiskScripted,
+                    v == kDiskScripted ? kScriptedIntervalMs : 0) {
         game::基础& r = *game::全局数据::数据;
         benchscene::twentyHeroes(r, true);
         r.低损耗模式 = v == kLowPower || v == kBare;
@@ -38,10 +49,21 @@ struct Battle : benchscene::MainScene {
     }
 };
 
+constexpr double kBatch = 60;  // simulated seconds per iteration
+
 void BM_BattleSimulation(benchmark::State& state) {
-    Battle b(Variant(state.range(0)));
-    constexpr double kBatch = 60;  // simulated seconds per iteration
-    for (auto _ : state) b.engine->loop().advanceSeconds(kBatch);
+    const Variant v = Variant(state.range(0));
+    Battle b(v);
+    // The scripted run goes through the driver's step request, as a script's would.
+    app::Driver driver(*b.engine, {});
+    const std::string request =
+        "{\"op\":\"step\",\"n\":" + std::to_string(int(kBatch / plat::Loop::kFixedStep)) + "}";
+    for (auto _ : state) {
+        if (v == kDiskScripted)
+            benchmark::DoNotOptimize(driver.handle(request));
+        else
+            b.engine->loop().advanceSeconds(kBatch);
+    }
     const game::基础& r = *game::全局数据::数据;
     state.counters["sim_s_per_s"] =
         benchmark::Counter(double(state.iterations()) * kBatch, benchmark::Counter::kIsRate);
@@ -49,9 +71,10 @@ void BM_BattleSimulation(benchmark::State& state) {
     state.counters["best_stage"] = r.通关最大关卡数;
 }
 BENCHMARK(BM_BattleSimulation)
-    // 0 full, 1 no autosave, 2 low-power, 3 no damage panel, 4 no upgrade panel, 5 none of these
+    // 0 full, 1 no autosave, 2 low-power, 3 no damage panel, 4 no upgrade panel, 5 none of these,
+    // 6 full on a real disk, 7 the same through the driver with the scripted-run setting
     ->ArgName("variant")
-    ->DenseRange(kFull, kBare)
+    ->DenseRange(kFull, kDiskScripted)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
@@ -63,6 +86,49 @@ BENCHMARK(BM_BattleSimulation)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The same twenty heroes and the automatic tap as plain arithmetic: each hero's attack timer, the hit's
+// damage by the game's own formula, the boss's health and gold, and a new boss at each kill.
+void BM_ToyLoop(benchmark::State& state) {
+    benchscene::MainScene scene("idle-toy", 7, true);
+    game::基础 r = *game::全局数据::数据;
+    benchscene::twentyHeroes(r, true);
+    struct Hero {
+        double timer, interval, attack;
+    };
+    std::vector<Hero> heroes;
+    for (const game::角色& h : r.角色) heroes.push_back({0, game::juese0::攻击间隔(h), h.攻击力});
+    auto hit = [&r](double d) {
+        r.BOSS当前血量 -= d;
+        r.金币 += d;
+        if (r.BOSS当前血量 > 0) return;
+        ++r.关卡;
+        r.BOSS当前血量 = r.BOSS最大血量 = game::zhandou::BOSS血量(r.关卡);
+    };
+    float tap = 0;
+    const int steps = int(kBatch / plat::Loop::kFixedStep);
+    for (auto _ : state) {
+        for (int s = 0; s < steps; ++s) {
+            if (double(tap) > 0.1) {
+                hit(game::zhandou::命中伤害(r, r.角色[0].攻击力, 0));
+                tap = 0;
+            }
+            tap += 0.02f;
+            for (Hero& h : heroes) {
+                if (h.timer >= h.interval) {
+                    hit(game::zhandou::命中伤害(r, h.attack, 0));
+                    h.timer = 0;
+                } else {
+                    h.timer += 0.02;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(r.BOSS当前血量);
+    }
+    state.counters["sim_s_per_s"] =
+        benchmark::Counter(double(state.iterations()) * kBatch, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ToyLoop)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.5);
 
 }  // namespace
 

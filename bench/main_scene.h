@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "shell/scenes.h"
+#include "state/game_config.h"
 #include "state/record.h"
 
 namespace benchscene {
@@ -21,8 +22,10 @@ struct MainScene {
     std::unique_ptr<plat::Engine> engine;
 
     // `stem` names the data directory; on the memory file system when `memoryFs` and one is present,
-    // so that the autosave's crash-safe replace costs what a tmpfs makes it cost.
-    MainScene(const char* stem, uint64_t seed, bool memoryFs) {
+    // so that the autosave's crash-safe replace costs what a tmpfs makes it cost. A positive
+    // `durableIntervalMs` is the scripted-run setting of the save.
+    MainScene(const char* stem, uint64_t seed, bool memoryFs, int durableIntervalMs = 0) {
+        game::GameConfig::current().durableIntervalMs = durableIntervalMs;
         const bool shm = memoryFs && std::filesystem::is_directory("/dev/shm");
         std::string tmpl = std::string(shm ? "/dev/shm/" : "/tmp/") + stem + "-XXXXXX";
         dir = mkdtemp(tmpl.data());

@@ -12,6 +12,10 @@ class Clock {
     virtual int64_t nowUnixMillis() const = 0;
 };
 
+// Milliseconds of a monotonic wall clock that runs whether or not the game's clock follows the
+// simulation: for pacing work against the real world.
+int64_t steadyMillis();
+
 class SystemClock final : public Clock {
   public:
     int64_t nowUnixMillis() const override;

@@ -49,6 +49,9 @@ class Engine {
     Loop& loop() { return loop_; }
     Clock& clock() { return *clock_; }
     void setClock(std::unique_ptr<Clock> c) { clock_ = std::move(c); }
+    // Real elapsed time, even when clock() follows the simulation; tests replace it.
+    int64_t wallMillis() const { return wallMillis_(); }
+    void setWallMillis(std::function<int64_t()> fn) { wallMillis_ = std::move(fn); }
     Random& random() { return random_; }
     Storage& storage() { return storage_; }
     SettingsStore& settings() { return *settings_; }
@@ -119,6 +122,7 @@ class Engine {
 
     Loop loop_;
     std::unique_ptr<Clock> clock_;
+    std::function<int64_t()> wallMillis_ = steadyMillis;
     Random random_;
     Storage storage_;
     std::unique_ptr<SettingsStore> settings_;

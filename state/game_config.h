@@ -22,6 +22,9 @@ struct GameConfig {
     std::string diagnosticCode = "CUNDANGLUJING";
     int connectTimeoutMs = 3000;
     int readTimeoutMs = 5000;
+    // Scripted runs: wall milliseconds between autosave writes while the simulation runs ahead of
+    // the wall clock; 0 writes every autosave.
+    int durableIntervalMs = 0;
     double adSeconds = 3;  // headless stand-in: simulated seconds until an ad reports its reward
 
     // The settings in force; the host replaces them at start.

@@ -46,6 +46,9 @@ void savs::awake() {
     PATH = storage.path(k存档文件);
     plat::log().info("{}", PATH);
     engine().loop().setTargetFps(60);
+    落盘间隔毫秒 = GameConfig::current().durableIntervalMs;
+    落盘墙钟_ = engine().wallMillis();
+    落盘模拟_ = engine().loop().seconds();
     // A dream run crossing scenes keeps the catalogue it already has.
     if (!全局梦境副本::是否跨场景 || 全局技能::技能.empty()) 全局技能::技能初始化();
 
@@ -72,14 +75,30 @@ void savs::start() {
 
 void savs::fixedUpdate() {
     if (存档速度 >= 3) {
-        存档();
+        if (推迟落盘())
+            待落盘_ = true;
+        else
+            存档();
         存档速度 = 0;
     } else {
         存档速度 += 0.02;
+        if (待落盘_ && engine().wallMillis() - 落盘墙钟_ >= 落盘间隔毫秒) 存档();
     }
 }
 
+bool savs::推迟落盘() const {
+    if (落盘间隔毫秒 <= 0) return false;
+    // The real-time loop runs its steps up to a few frames either side of the wall clock: that is
+    // not running ahead.
+    constexpr double kSlackMs = 100;
+    const int64_t wall = engine().wallMillis() - 落盘墙钟_;
+    const double sim = (engine().loop().seconds() - 落盘模拟_) * 1000;
+    return wall < 落盘间隔毫秒 && sim > double(wall) + kSlackMs;
+}
+
 void savs::onDestroy() {
+    // Leaving the scene with an autosave put off: the progress is not left to the next write.
+    if (待落盘_) 存档();
     if (instance == this) instance = nullptr;
 }
 
@@ -87,8 +106,14 @@ bool savs::存档() {
     // Always the live record: a cloud download may have replaced it since this component loaded.
     jichu = 全局数据::数据;
     if (保留存档_) return false;
+    if (落盘间隔毫秒 > 0) {
+        // A failed write is tried again one interval later, not on every step.
+        落盘墙钟_ = engine().wallMillis();
+        落盘模拟_ = engine().loop().seconds();
+    }
     std::string error;
-    if (engine().storage().replace(k存档文件, encodeSave(*jichu, 秘钥), &error)) return true;
+    待落盘_ = !engine().storage().replace(k存档文件, encodeSave(*jichu, 秘钥), &error);
+    if (!待落盘_) return true;
     plat::log().error("writing {} failed: {}", k存档文件, error);
     return false;
 }

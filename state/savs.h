@@ -30,6 +30,10 @@ class savs : public plat::Component {
     std::string PATH;             // full path of Save.data
     SaveKey 秘钥{};
     plat::Image* BOSS图像 = nullptr;  // the battle's boss picture, when the battle has one
+    // Scripted runs faster than real time: while the simulation runs ahead of the wall clock, an
+    // autosave is written at most once per this many wall milliseconds (the latest record, as soon as
+    // the interval has passed), so a crash loses at most that much wall time. 0 writes every autosave.
+    int64_t 落盘间隔毫秒 = 0;
 
     // A tip for the shared tip line, left when both save files were unreadable; the tip line shows it
     // once and clears it.
@@ -54,6 +58,11 @@ class savs : public plat::Component {
     void 启用(std::shared_ptr<基础> r);
     void 载入之后(bool textHadPassword);
     std::string 另存(std::string_view file);
+    bool 推迟落盘() const;
+
+    bool 待落盘_ = false;   // an autosave was put off and the record has not been written since
+    int64_t 落盘墙钟_ = 0;  // wall milliseconds at the last write of Save.data
+    double 落盘模拟_ = 0;   // simulated seconds at the same moment
 
     // An unreadable file that could not be moved aside: kept as it is, never written over.
     bool 保留存档_ = false;

@@ -100,7 +100,7 @@ TEST(Config, InvalidValuesNameTheFileTheKeyAndTheExpectation) {
          "key 'gifts.diagnostic_code': expected a code different from 'gifts.code0'"},
         {"[web]\nlisten = \"0.0.0.0\"", "key 'web.listen': expected HOST:PORT with a port from 0 to 65535"},
         {"[online]\nsave_srv = \"a:1\"",
-         "unknown key 'online.save_srv' (known keys: save.key, online.save_server"},
+         "unknown key 'online.save_srv' (known keys: save.key, save.durable_interval_ms, online.save_server"},
         {"[extra]\nx = 1", "unknown key 'extra.x'"},
         {"title = \"x\"", "'title' should be a [section] of keys"},
         {"[save\nkey = \"k7Qx2mP\"", ":1:"},  // a syntax error gives line and column

@@ -332,6 +332,31 @@ TEST(Headless, EndOfInputAndSignalsSaveBeforeExiting) {
     }
 }
 
+TEST(Headless, ScriptedRunsFasterThanRealTimeWriteTheAutosaveOncePerWallIntervalAndAtQuit) {
+    // An hour's interval never passes within the run: only the default setting or a quit writes.
+    struct Case {
+        const char* interval;
+        bool quit;  // else killed without warning
+        int saved;  // diamonds in Save.data afterwards
+    } cases[] = {{"0", false, 42}, {"3600000", false, 1}, {"3600000", true, 42}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.interval) + (c.quit ? " quit" : " killed"));
+        TempDir dir;
+        GameProcess g(apptest::headlessArgs(
+            dir.path, {"--set", std::string("save.durable_interval_ms=") + c.interval}));
+        ASSERT_EQ(g.request({{"op", "set"}, {"field", "钻石"}, {"value", 42}})["ok"], true) << g.errorText();
+        EXPECT_EQ(g.request({{"op", "step"}, {"n", 151 * 4}})["steps"], 151 * 4);
+        if (c.quit) {
+            EXPECT_EQ(g.request({{"op", "quit"}})["ok"], true);
+            EXPECT_EQ(g.wait(), 0);
+        } else {
+            g.kill(SIGKILL);
+            EXPECT_EQ(g.wait(), 128 + SIGKILL);
+        }
+        EXPECT_EQ(diamondsIn(dir.file("Save.data")), c.saved);
+    }
+}
+
 // Prepares a data directory whose Save.data holds 9 diamonds and whose backup holds 5.
 void prepareTwoGenerations(const TempDir& dir) {
     for (int value : {5, 9}) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/engine.h"
+#include "state/game_config.h"
 #include "state/record_json.h"
 #include "state/registries.h"
 #include "state/savs.h"
@@ -255,6 +256,61 @@ TEST_F(SavsTest, WritesThatFailKeepTheGameRunning) {
     engine->storage().setFaultHook({});
     engine->loop().advanceSteps(151);
     EXPECT_TRUE(dir.exists("Save.data"));
+}
+
+TEST_F(SavsTest, ScriptedRunsWriteAtMostOncePerWallIntervalWhileAhead) {
+    game::GameConfig& config = game::GameConfig::current();
+    const game::GameConfig saved = config;
+    config.durableIntervalMs = 1000;
+    engine = statetest::makeEngine(dir);
+    int64_t wall = 0;
+    engine->setWallMillis([&wall] { return wall; });
+    engine->root().addChild("savs").addComponent<game::savs>();
+    int* writes = countWrites();
+
+    // Far ahead of the wall clock: the autosaves of 15 simulated seconds are put off.
+    engine->loop().advanceSteps(151 * 5);
+    EXPECT_EQ(*writes, 0);
+    game::全局数据::数据->金币 = 4242;
+    wall = 999;
+    engine->loop().advanceSteps(1);
+    EXPECT_EQ(*writes, 0);
+    // Once the interval has passed, the next step writes the live record, not the one put off.
+    wall = 1000;
+    engine->loop().advanceSteps(1);
+    EXPECT_EQ(*writes, 1);
+    EXPECT_EQ(load("Save.data")->金币, 4242.0);
+    engine->loop().advanceSteps(151 * 2);
+    EXPECT_EQ(*writes, 1) << "the autosaves of the next 6 simulated seconds are put off as well";
+
+    // Back at the wall clock's pace: what was put off is written once its interval has passed, then
+    // every autosave on its own step.
+    for (int i = 0; i < 49; ++i) {
+        wall += 20;
+        engine->loop().advanceSteps(1);
+    }
+    EXPECT_EQ(*writes, 1);
+    wall += 20;
+    engine->loop().advanceSteps(1);
+    EXPECT_EQ(*writes, 2);
+    for (int i = 0; i < 151 * 3; ++i) {
+        wall += 20;
+        engine->loop().advanceSteps(1);
+    }
+    EXPECT_EQ(*writes, 5);
+
+    // Ahead again: the next autosave still finds the interval passed since the last write, the one
+    // after it does not. Leaving the scene then writes what was put off.
+    engine->loop().advanceSteps(151);
+    EXPECT_EQ(*writes, 6);
+    engine->loop().advanceSteps(151);
+    EXPECT_EQ(*writes, 6);
+    game::全局数据::数据->金币 = 77;
+    engine->root().children().front()->destroy();
+    engine->loop().advanceSteps(1);
+    EXPECT_EQ(*writes, 7);
+    EXPECT_EQ(load("Save.data")->金币, 77.0);
+    config = saved;
 }
 
 TEST_F(SavsTest, AudioSettingsAppliedWhenTheScreenFirstRuns) {
