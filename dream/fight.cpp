@@ -8,6 +8,7 @@
 #include "dream/screen_util.h"
 #include "dream/victory.h"
 #include "platform/engine.h"
+#include "platform/gcc_warnings.h"
 #include "platform/log.h"
 #include "platform/number_text.h"
 #include "platform/random.h"
@@ -553,8 +554,11 @@ void ZhanDou::伤害飘字(double 伤害数值, plat::Node* parent, int) {
     float x = engine().random().range(0.5f * cx + 50, 2 * cx - 50);
     const float y = engine().random().range(cy - 50, cy + 50);
     x = std::clamp(x, kW / 2, std::max(kW / 2, area.w - kW / 2));
+    // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.
+    IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
     plat::Node& n = ui::label(*parent, "伤害数字", {x - kW / 2, y - kH / 2, kW, kH}, "-" + 取整(伤害数值), 40,
                               颜色::红色, plat::Align::Center);
+    IDLE_GCC_FALSE_WARNING_END
     auto& f = n.addComponent<TxTshanghaixianshi>();
     f.速度 = 400;
     f.消失时间 = 0.5f;

@@ -9,6 +9,7 @@
 #include "growth/shengji.h"
 #include "growth/skill_slot_rules.h"
 #include "platform/engine.h"
+#include "platform/gcc_warnings.h"
 #include "platform/node.h"
 #include "platform/ui.h"
 #include "state/record.h"
@@ -146,7 +147,10 @@ void shengji::更换技能二() {
     角色* h = 选中角色();
     if (!h) return;
     更换的技能编号 = 2;
+    // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.
+    IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
     更换消耗的钻石->setText("-" + std::to_string(技能更换价格(h->技能二更换次数)));
+    IDLE_GCC_FALSE_WARNING_END
     更换技能->setActive(true);
 }
 
@@ -155,7 +159,10 @@ void shengji::更换技能三() {
     角色* h = 选中角色();
     if (!h) return;
     更换的技能编号 = 3;
+    // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.
+    IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
     更换消耗的钻石->setText("-" + std::to_string(技能更换价格(h->技能三更换次数)));
+    IDLE_GCC_FALSE_WARNING_END
     更换技能->setActive(true);
 }
 

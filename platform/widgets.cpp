@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gcc_warnings.h"
 #include "platform/node.h"
 
 namespace plat {
@@ -120,7 +121,10 @@ void InputField::setTextWithoutNotify(std::string t) {
     changed();
 }
 void InputField::setText(std::string t) {
+    // g++ 12 at -O3 loses track of the moved-from argument's buffer once the comparison is inlined.
+    IDLE_GCC_FALSE_WARNING_BEGIN("-Wmaybe-uninitialized")
     setTextWithoutNotify(std::move(t));
+    IDLE_GCC_FALSE_WARNING_END
     auto cs = change_;
     for (auto& h : cs) h(text_);
     auto es = end_;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "battle/roster_row.h"
+#include "platform/gcc_warnings.h"
 #include "platform/number_text.h"
 #include "roster/recruit.h"
 #include "roster/screen_parts.h"
@@ -35,7 +36,10 @@ constexpr const char* k改名成功 = "角色名称修改成功！";
 // The meat refund as the dialog shows it: the 1 of a small growth as an integer, else the rounded value
 // in general form (the same digits either way).
 std::string 兽肉退款文本(const game::角色& h) {
+    // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.
+    IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
     return "+" + plat::formatGeneral(兽肉退款(h));
+    IDLE_GCC_FALSE_WARNING_END
 }
 
 int 加上(int a, int b) {
@@ -127,7 +131,10 @@ void chushouyongbing::出售(int i) {
     引用 = 引用角色(i);
     角色名->setText(h.名字.value_or(""));
     技能秘典->setText(兽肉退款文本(h));
+    // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.
+    IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
     获得的技能丹文本->setText("+" + std::to_string(技能丹退款(h, r.通关最大关卡数)));
+    IDLE_GCC_FALSE_WARNING_END
     兽肉->setText(plat::formatGeneral(r.兽肉));
 }
 

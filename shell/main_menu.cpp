@@ -13,6 +13,7 @@
 #include "online/gifts.h"
 #include "online/guanggao.h"
 #include "platform/engine.h"
+#include "platform/gcc_warnings.h"
 #include "platform/node.h"
 #include "platform/number_text.h"
 #include "platform/ui.h"
@@ -318,7 +319,10 @@ void 底部按钮::刷新视图组() {
     设置视图组(角色界面, 上次选中 == 0);
     for (plat::DisplayGroup* g : 角色界面附属) 设置视图组(g, 上次选中 == 0);
     plat::DisplayGroup* groups[] = {nullptr, 灵气界面, 英雄界面, 装备界面, 商店界面};
+    // g++ 12 at -O3 unrolls this loop one step past the array's end in its bounds check only.
+    IDLE_GCC_FALSE_WARNING_BEGIN("-Warray-bounds")
     for (int k = 1; k < 5; ++k) 设置视图组(groups[k], 上次选中 == k || 页面开着(k));
+    IDLE_GCC_FALSE_WARNING_END
 }
 
 void 底部按钮::刷新视图(int k, bool 换页) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <span>
 
+#include "platform/gcc_warnings.h"
 #include "state/json_text.h"
 #include "state/save_check.h"
 
@@ -391,7 +392,10 @@ bool getArray(Reader& r, V& v, ReadOne readOne) {
     V fresh;
     while (r.nextElement()) {
         if (!readOne(fresh)) {
+            // g++ 12 at -O3 takes the insert of "[" + std::string&& for an overlapping copy.
+            IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
             r.addContext("[" + std::to_string(fresh.size()) + "]");
+            IDLE_GCC_FALSE_WARNING_END
             return false;
         }
     }

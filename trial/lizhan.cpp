@@ -6,6 +6,7 @@
 #include "battle/hit_reaction.h"
 #include "battle/number_format.h"
 #include "platform/engine.h"
+#include "platform/gcc_warnings.h"
 #include "platform/node.h"
 #include "platform/number_text.h"
 #include "state/record.h"
@@ -216,13 +217,19 @@ void LiZhan::伤害飘字(double v, plat::Node* parent, int 方式) {
         const float y = e.random().range(anchor.y - 50, anchor.y + 50);
         n->setRect({x - anchor.x - own.w / 2, y - anchor.y - own.h / 2, own.w, own.h});
         if (t) {
+            // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.
+            IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
             t->setText("-" + 数值转换(v, 3));
+            IDLE_GCC_FALSE_WARNING_END
             t->setColor(颜色::红色);
         }
     } else if (方式 == 1) {
         n->setRect({-100 - own.w / 2, -own.h / 2, own.w, own.h});
         if (t) {
+            // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.
+            IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
             t->setText("+" + 数值转换(v, 3));
+            IDLE_GCC_FALSE_WARNING_END
             t->setColor(颜色::绿色);
         }
     }

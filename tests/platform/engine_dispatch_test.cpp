@@ -9,6 +9,7 @@
 
 #include "engine_fixture.h"
 #include "platform/component.h"
+#include "platform/gcc_warnings.h"
 
 namespace {
 
@@ -90,8 +91,11 @@ TEST(EngineDispatch, ComponentsComingAndGoingKeepCreationOrder) {
     std::vector<plat::Node*> spawned;
     spawner.action = [&] {
         // A short-lived component every step, like a floating number; the oldest goes after two.
+        // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.
+        IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
         plat::Node& n = root.addChild("s" + std::to_string(made));
         n.addComponent<Named>(&log, "s" + std::to_string(made++));
+        IDLE_GCC_FALSE_WARNING_END
         spawned.push_back(&n);
         if (spawned.size() > 2) {
             spawned.front()->destroy();

@@ -6,6 +6,7 @@
 
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/gcc_warnings.h"
 #include "platform/services.h"
 
 namespace {
@@ -46,7 +47,10 @@ TEST(Audio, VolumesAreClampedAndMutedEffectsAreSkipped) {
     EXPECT_TRUE(a.takeOneShots().empty());
 
     // Nobody takes them in a headless run: only the latest are kept.
+    // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.
+    IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
     for (int i = 0; i < 1000; ++i) a.playOneShot("s" + std::to_string(i));
+    IDLE_GCC_FALSE_WARNING_END
     auto kept = a.takeOneShots();
     ASSERT_FALSE(kept.empty());
     EXPECT_LT(kept.size(), 1000u);

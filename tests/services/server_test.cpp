@@ -8,6 +8,7 @@
 #include <regex>
 #include <thread>
 
+#include "platform/gcc_warnings.h"
 #include "service_process.h"
 #include "services/protocol.h"
 #include "services/stand_ins.h"
@@ -233,7 +234,10 @@ TEST_P(ServerTest, AKilledServerKeepsEveryAcknowledgedUpload) {
         writers.emplace_back([&, k] {
             for (int seq = 1; !stop; ++seq) {
                 inFlight[k] = seq;
+                // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.
+                IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
                 Exchange e = talk(port, uploadRequest("k" + std::to_string(k), "pw", numberedSave(k, seq)));
+                IDLE_GCC_FALSE_WARNING_END
                 if (e.reply != reply::kUploaded) return;  // the server is gone
                 acked[k] = seq;
                 ++total;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/gcc_warnings.h"
 #include "service_process.h"
 #include "services/admin.h"
 #include "services/store.h"
@@ -138,19 +139,25 @@ TEST_P(StoreTest, ConcurrentWritesShareCommitsAndAllArriveAfterTheirCommit) {
     for (int i = 0; i < 20; ++i) {
         std::lock_guard lock(m);
         ++pending;
+        // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.
+        IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
         ASSERT_TRUE(store.createAccount("a" + std::to_string(i), "$h", [&](bool ok, bool created) {
             EXPECT_TRUE(ok && created);
             std::lock_guard l(m);
             --pending;
             cv.notify_all();
         }));
+        IDLE_GCC_FALSE_WARNING_END
     }
     {
         std::unique_lock lock(m);
         cv.wait(lock, [&] { return pending == 0; });
     }
     auto db = open();
+    // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.
+    IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
     for (int i = 0; i < 20; ++i) ids.push_back(db->findAccount("a" + std::to_string(i))->id);
+    IDLE_GCC_FALSE_WARNING_END
     for (int round = 0; round < 5; ++round)
         for (int i = 0; i < 20; ++i) {
             std::lock_guard lock(m);

@@ -9,6 +9,7 @@
 
 #include "battle/attribute_bonus.h"
 #include "battle/number_format.h"
+#include "platform/gcc_warnings.h"
 #include "platform/node.h"
 #include "trial/trial_rules.h"
 #include "trial_fixture.h"
@@ -392,7 +393,10 @@ TEST_F(TrialBattle, FloatingNumbersStayInTheirRangeEvenNearTheLeftEdge) {
         EXPECT_LE(cx, 10.0f);
         EXPECT_GE(cy, 50.0f);
         EXPECT_LE(cy, 150.0f);
+        // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.
+        IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
         EXPECT_EQ(n->text()->text(), "-" + game::数值转换(12345, 3));
+        IDLE_GCC_FALSE_WARNING_END
         EXPECT_EQ(n->text()->color(), game::颜色::红色);
     }
     z.伤害飘字(7, &anchor, 1);
