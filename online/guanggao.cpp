@@ -143,7 +143,8 @@ void 广告播放器::确定观看() {
                 plat::log().info("ad {} ended without a valid reward", kind);
                 return;
             }
-            广告奖励获取();
+            // The goods of the video confirmed, whatever dialog was opened while it played.
+            广告奖励获取(kind);
         });
     }
     关闭按钮();
@@ -155,8 +156,12 @@ void 广告播放器::关闭按钮() {
 }
 
 void 广告播放器::广告奖励获取() {
+    广告奖励获取(广告ID);
+}
+
+void 广告播放器::广告奖励获取(int kind) {
     基础& r = *全局数据::数据;
-    const int kind = std::exchange(广告ID, 0);
+    if (广告ID == kind) 广告ID = 0;
     if (kind == k钻石广告) {
         // The limit and the cooldown hold at the grant too, not only at the button.
         if (!钻石广告可看(r)) {

@@ -52,6 +52,9 @@ class 广告播放器 : public plat::Component {
     void 关闭按钮();
     // The goods of 广告ID; then 广告ID is 0.
     void 广告奖励获取();
+    // The goods of the kind whose video was watched. A dialog opened since then keeps its own kind
+    // waiting; the watched kind, if still waiting, is cleared.
+    void 广告奖励获取(int 观看的广告ID);
 
   private:
     std::shared_ptr<bool> 存活_ = std::make_shared<bool>(true);

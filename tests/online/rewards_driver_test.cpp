@@ -2,6 +2,10 @@
 // refusal leaves the record as it was.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <sstream>
+
 #include "tests/online/online_fixture.h"
 
 namespace {
@@ -255,6 +259,78 @@ TEST_F(Rewards, TheShopChargesBeforeItGivesAndRefusalsChangeNothing) {
     g.click(kShop + "商品2/钻石购买2");
     EXPECT_EQ(tip(), "钻石不够,或英雄数量已达上限！购买失败！");
     EXPECT_EQ(g.record(), before);
+}
+
+// A video pays the goods of the dialog that was confirmed, even when another ad dialog was opened while
+// it played; the other dialog's kind stays waiting and is paid once its own video is watched.
+TEST(AdKinds, AVideoPaysTheKindThatWasConfirmed) {
+    struct Kind {
+        const char* name;
+        std::function<void(Game&)> open;  // shows the ad dialog for this kind
+        int diamonds;                     // what its reward adds
+        std::function<bool(Game&, const std::string& dir)> paid;
+    };
+    const Kind diamond{"diamond ad",
+                       [](Game& g) {
+                           g.click("背景/显示商城");
+                           g.step(1);
+                           g.click(kShop + "广告区/播放广告");
+                       },
+                       26,  // (0 + 35 / 10) × 2 + 20
+                       [](Game& g, const std::string&) { return g.record()["钻石广告观看次数"] == 1; }};
+    const Kind autoTap{"auto-click", [](Game& g) { g.click("背景/自动点击"); }, 0,
+                       [](Game&, const std::string& dir) {
+                           std::ifstream in(dir + "/settings.json");
+                           std::stringstream s;
+                           s << in.rdbuf();
+                           const json j = json::parse(s.str(), nullptr, false);
+                           return j.is_object() && j.value("自动点击", 0) == 1;
+                       }};
+    const Kind pack{"BUG补偿礼包一 pack",
+                    [](Game& g) {
+                        g.click("背景/显示礼包");
+                        g.step(1);
+                        // The first press claims it free; the second offers the video.
+                        g.click("背景/libao/卡片/礼包3/礼包领取3");
+                        g.click("背景/libao/卡片/礼包3/礼包领取3");
+                    },
+                    50,
+                    [](Game& g, const std::string&) {
+                        return g.record()["游戏礼包"]["BUG补偿礼包一"]["广告领取"] == true;
+                    }};
+    struct Case {
+        const Kind& confirmed;
+        const Kind& opened;  // opened after the confirmation, before the reward
+    };
+    const Case cases[] = {{diamond, autoTap}, {autoTap, diamond}, {pack, diamond}, {diamond, pack}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.confirmed.name) + " confirmed, then " + c.opened.name + " opened");
+        apptest::TempDir dir;
+        std::vector<std::string> args = pointNowhere();
+        args.insert(args.end(), {"--set", "online.ad_seconds=1"});
+        Game g(dir.path, kClock, args);
+        json heroes = g.record()["角色"];
+        for (auto& h : heroes) h["是否上阵"] = false;
+        g.set("角色", heroes);
+        g.set("通关最大关卡数", 35);
+        g.step(1);
+        c.confirmed.open(g);
+        ASSERT_TRUE(g.shown(kAdDialog));
+        g.click(kAdDialog + "/对话框/确定观看");
+        c.opened.open(g);
+        ASSERT_TRUE(g.shown(kAdDialog));
+        const int diamonds = g.record()["钻石"];
+        g.step(55);  // the video ends and its reward arrives
+        EXPECT_TRUE(c.confirmed.paid(g, dir.path));
+        EXPECT_FALSE(c.opened.paid(g, dir.path));
+        EXPECT_EQ(g.record()["钻石"].get<int>() - diamonds, c.confirmed.diamonds);
+        // The dialog opened meanwhile still waits for its own video.
+        ASSERT_TRUE(g.shown(kAdDialog));
+        g.click(kAdDialog + "/对话框/确定观看");
+        g.step(55);
+        EXPECT_TRUE(c.opened.paid(g, dir.path));
+        EXPECT_EQ(g.record()["钻石"].get<int>() - diamonds, c.confirmed.diamonds + c.opened.diamonds);
+    }
 }
 
 }  // namespace
