@@ -173,6 +173,14 @@ ZhanDou& ZhanDou::创建(plat::Node& root) {
     文本(root, "角色名字", {0, 1080, 1080, 70}, "无名", 48, plat::Align::Center, colour::kGreen);
     z.角色伤害文本父组件 = &ui::box(root, "角色伤害文本父组件", {0, 1150, 1080, 200});
     z.角色面板 = 建面板(root, "角色", 1400, colour::kGreen);
+    // The fight covers the run's own exit button; a fight in which neither side can hurt the other would
+    // otherwise hold the player for good. The same exit as on the map: its dialog shows over the fight.
+    按钮(
+        root, "中途退出副本", {390, 1750, 300, 100}, "退出副本",
+        [] {
+            if (FuBen::instance) FuBen::instance->中途退出副本();
+        },
+        plat::ui::palette::kDanger);
     return z;
 }
 

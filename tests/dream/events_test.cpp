@@ -6,6 +6,7 @@
 
 #include "dream_fixture.h"
 #include "platform/number_text.h"
+#include "state/record_json.h"
 #include "state/save_codec.h"
 
 namespace {
@@ -347,6 +348,42 @@ TEST_F(DreamEvents, RestHealsOrRaisesOneStat) {
     ASSERT_TRUE(点击(std::string(kRest) + "/退出事件"));
     EXPECT_EQ(text(result), "");
     EXPECT_TRUE(显示("背景/FuBen/地图"));
+}
+
+// The enemy only wears the hero's attack below zero and cannot hit itself: no win and no loss ever
+// comes. The run's exit on the map lies under the fight, so the fight offers the same exit, and leaving
+// through it costs nothing the run had not already cost.
+TEST_F(DreamEvents, AFightNeitherSideCanWinIsLeftThroughTheRunsExit) {
+    进入();
+    const std::string record = game::recordJson(rec());
+    进入节点("喽啰事件");
+    ASSERT_TRUE(显示("背景/FuBen/战斗事件/ZhanDou"));
+    game::副本角色& enemy = fight().敌人;
+    for (int type = 1; type <= 4; ++type) enemy.技能表(type)->清空();
+    for (int i = 0; i < 200; ++i) enemy.每秒触发技能->加一(4);  // 攻击削弱: 400 attack a second
+    enemy.攻击力 = 0;
+    enemy.最大生命值 = enemy.当前生命值 = 1e6;
+    step(50 * 400);
+    ASSERT_TRUE(fight().战斗是否开启) << "no rule ends such a fight";
+    EXPECT_LT(fight().角色.攻击力, 0);
+    EXPECT_EQ(fight().敌人.当前生命值, 1e6);
+
+    // Changing one's mind goes back to the fight as it was.
+    ASSERT_TRUE(点击("背景/FuBen/战斗事件/ZhanDou/中途退出副本"));
+    ASSERT_TRUE(显示("背景/FuBen/退出副本按钮事件"));
+    ASSERT_TRUE(点击("背景/FuBen/退出副本按钮事件/面板/中途退出副本"));
+    EXPECT_FALSE(显示("背景/FuBen/退出副本按钮事件"));
+    EXPECT_TRUE(显示("背景/FuBen/战斗事件/ZhanDou"));
+    EXPECT_TRUE(fight().战斗是否开启);
+
+    ASSERT_TRUE(点击("背景/FuBen/战斗事件/ZhanDou/中途退出副本"));
+    ASSERT_TRUE(点击("背景/FuBen/退出副本按钮事件/面板/退出事件"));
+    step(5);
+    EXPECT_EQ(node("背景/FuBen"), nullptr);
+    EXPECT_EQ(game::FuBen::instance, nullptr);
+    EXPECT_EQ(game::ZhanDou::instance, nullptr);
+    EXPECT_EQ(game::预制体::预制体词典.count("梦境副本"), 0u);
+    EXPECT_EQ(game::recordJson(rec()), record) << "nothing paid, nothing lost";
 }
 
 }  // namespace
