@@ -1,11 +1,17 @@
 #include "app/web_icons.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
+#include "platform/file_read.h"
+
 namespace app::web {
+
+namespace {
+
+// The icon set is some megabytes of JSON; far more is not it.
+constexpr size_t kMaxIconFileBytes = size_t(128) << 20;
+
+}  // namespace
 
 std::string iconFileBelow(const std::string& webRoot) {
     return webRoot + "/node_modules/@iconify-json/game-icons/icons.json";
@@ -14,14 +20,12 @@ std::string iconFileBelow(const std::string& webRoot) {
 bool IconSet::load(const std::string& path, std::string* error) {
     bodies_.clear();
     aliases_.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot open " + path;
+    plat::FileRead read = plat::readRegularFile(path, kMaxIconFileBytes);
+    if (!read) {
+        if (error) *error = read.error;
         return false;
     }
-    std::stringstream buf;
-    buf << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(buf.str(), nullptr, false);
+    nlohmann::json j = nlohmann::json::parse(read.bytes, nullptr, false);
     if (j.is_discarded() || !j.is_object() || !j.contains("icons") || !j["icons"].is_object()) {
         if (error) *error = path + " is not an icon set";
         return false;

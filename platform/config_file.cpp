@@ -1,12 +1,16 @@
 #include "platform/config_file.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
+#include "platform/file_read.h"
+
 namespace plat {
 namespace {
+
+// A settings file is a few kilobytes; far more is not one of ours.
+constexpr size_t kMaxSettingsBytes = size_t(4) << 20;
 
 bool validUtf8(std::string_view s) {
     size_t i = 0;
@@ -74,15 +78,12 @@ class Reader {
     }
 
     bool applyFile(const std::string& file) const {
-        std::error_code ec;
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream content;
-        content << in.rdbuf();
-        if (!in || std::filesystem::is_directory(file, ec)) {
-            error_ = file + ": cannot be read";
+        FileRead read = readRegularFile(file, kMaxSettingsBytes);
+        if (!read) {
+            error_ = read.error;
             return false;
         }
-        std::string doc = content.str();
+        std::string doc = std::move(read.bytes);
         if (!validUtf8(doc)) {
             error_ = file + ": expected UTF-8 text";
             return false;

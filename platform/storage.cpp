@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/file_read.h"
 #include "platform/log.h"
 
 namespace plat {
@@ -74,39 +75,12 @@ bool Storage::exists(std::string_view name) const {
 
 std::optional<std::string> Storage::read(std::string_view name) const {
     if (!validName(name)) return std::nullopt;
-    const std::string p = path(name);
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT) log().warn("storage: cannot open {}: {}", p, describe(errno));
+    FileRead r = readRegularFile(path(name), size_t(kMaxReadBytes));
+    if (!r) {
+        if (r.status != FileRead::Status::Missing) log().warn("storage: {}", r.error);
         return std::nullopt;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxReadBytes) {
-        log().warn("storage: {} is not a readable file of sensible size", p);
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string out;
-    out.reserve(size_t(st.st_size));
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            log().warn("storage: reading {} failed: {}", p, describe(errno));
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        if (out.size() + size_t(n) > size_t(kMaxReadBytes)) {
-            log().warn("storage: {} grew beyond the size we read", p);
-            ::close(fd);
-            return std::nullopt;
-        }
-        out.append(buf, size_t(n));
-    }
-    ::close(fd);
-    return out;
+    return std::move(r.bytes);
 }
 
 bool Storage::syncDir(std::string* error) const {
