@@ -1,5 +1,7 @@
 #include "app/web_server.h"
 
+#include <limits.h>
+#include <stdlib.h>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -7,14 +9,14 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+
 #include <chrono>
 #include <deque>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <unordered_map>
 
 #include "app/web_icons.h"
+#include "platform/file_read.h"
 #include "platform/log.h"
 
 namespace app::web {
@@ -216,9 +218,21 @@ std::optional<std::string> fileForTarget(std::string_view target, const std::str
     return out;
 }
 
+std::optional<std::string> realFileWithin(const std::string& file, const std::string& root) {
+    char realRoot[PATH_MAX], realFile[PATH_MAX];
+    if (!::realpath(root.c_str(), realRoot) || !::realpath(file.c_str(), realFile)) return std::nullopt;
+    std::string_view r(realRoot), f(realFile);
+    if (r == "/") return std::string(f);
+    if (f.size() <= r.size() || !f.starts_with(r) || f[r.size()] != '/') return std::nullopt;
+    return std::string(f);
+}
+
 // ---- Server ----------------------------------------------------------------------------------
 
 namespace {
+
+// The client's largest files are its scripts and sounds; nothing served comes near this.
+constexpr size_t kMaxServedBytes = size_t(32) << 20;
 
 class WsSession;
 
@@ -466,11 +480,20 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         } else {
             auto file = fileForTarget(target, state_.opt.webRoot, state_.opt.assetsRoot);
             if (!file) return text(req, http::status::not_found, "not found\n");
-            std::ifstream in(*file, std::ios::binary);
-            if (!in) return text(req, http::status::not_found, "not found\n");
-            std::stringstream buf;
-            buf << in.rdbuf();
-            body = buf.str();
+            const bool asset = std::string_view(target).starts_with("/assets/");
+            auto real = realFileWithin(*file, asset ? state_.opt.assetsRoot : state_.opt.webRoot);
+            if (!real) {
+                plat::log().info("web view: {} is not served: its real location is outside the served folder",
+                                 *file);
+                return text(req, http::status::not_found, "not found\n");
+            }
+            plat::FileRead read = plat::readRegularFile(*real, kMaxServedBytes);
+            if (!read) {
+                if (read.status != plat::FileRead::Status::Missing)
+                    plat::log().info("web view: {}", read.error);
+                return text(req, http::status::not_found, "not found\n");
+            }
+            body = std::move(read.bytes);
             type = std::string(mimeType(*file));
         }
         http::response<http::string_body> res{http::status::ok, req.version()};

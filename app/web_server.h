@@ -72,6 +72,9 @@ std::optional<std::string> queryParam(std::string_view target, std::string_view 
 // something not served (dot files, packages, tests). "/icons/NAME.svg" is answered elsewhere.
 std::optional<std::string> fileForTarget(std::string_view target, const std::string& webRoot,
                                          const std::string& assetsRoot);
+// The real location of `file` (every symbolic link followed) when it lies inside the real location of
+// `root`; nothing when it lies outside or does not exist.
+std::optional<std::string> realFileWithin(const std::string& file, const std::string& root);
 // Content type by file extension; empty for kinds that are not served.
 std::string_view mimeType(std::string_view path);
 // Constant-time comparison, for the token.

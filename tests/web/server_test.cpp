@@ -1,12 +1,17 @@
 // The web view over real sockets: files, the WebSocket's checks, the tree on connect, input by node id
 // and what a dropped or misbehaving tab leaves behind.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -95,6 +100,77 @@ TEST(Files, TargetsStayInsideTheServedFolders) {
         else
             EXPECT_FALSE(f) << r.target << " gave " << *f;
     }
+}
+
+// A served folder with links in it: whatever a link names is served only when its real location lies
+// inside the folder it is served from.
+TEST(Files, LinksOutOfTheServedFoldersAreNotFollowed) {
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/idle-web-links-XXXXXX";
+    const fs::path top = mkdtemp(tmpl);
+    auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p) << text; };
+    fs::create_directories(top / "web" / "js");
+    fs::create_directories(top / "assets");
+    fs::create_directories(top / "outside");
+    write(top / "web" / "index.html", "<html>page</html>");
+    write(top / "web" / "js" / "main.js", "main");
+    write(top / "assets" / "sprites.json", "{}");
+    write(top / "outside" / "secret.txt", "secret");
+    write(top / "outside" / "secret.json", "{\"secret\":1}");
+    fs::create_symlink(top / "outside" / "secret.txt", top / "web" / "leak.txt");
+    fs::create_symlink("../../outside/secret.txt", top / "web" / "js" / "relative.txt");
+    fs::create_directory_symlink(top / "outside", top / "web" / "sub");
+    fs::create_symlink(top / "outside" / "secret.json", top / "assets" / "leak.json");
+    fs::create_symlink(top / "web" / "js" / "main.js", top / "web" / "alias.js");  // stays inside
+    // Served through a link to the folder itself: its real location is the root.
+    fs::create_directory_symlink(top / "web", top / "web-link");
+    ASSERT_EQ(::mkfifo((top / "web" / "pipe.txt").c_str(), 0600), 0);
+    fs::create_directory(top / "web" / "folder.txt");
+
+    app::web::Server server;
+    app::web::ServerOptions o;
+    o.port = 0;
+    o.webRoot = (top / "web-link").string();
+    o.assetsRoot = (top / "assets").string();
+    o.token = "t";
+    std::string err;
+    ASSERT_TRUE(server.start(o, &err)) << err;
+    auto get = [&](const std::string& target) {
+        net::io_context ioc;
+        beast::tcp_stream s(ioc);
+        s.expires_after(std::chrono::seconds(10));
+        s.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), server.port()));
+        http::request<http::empty_body> req{http::verb::get, target, 11};
+        req.set(http::field::host, "127.0.0.1");
+        http::write(s, req);
+        beast::flat_buffer buf;
+        http::response<http::string_body> res;
+        http::read(s, buf, res);
+        return res;
+    };
+    struct Case {
+        const char* target;
+        int status;
+    };
+    const Case cases[] = {
+        {"/", 200},
+        {"/js/main.js", 200},
+        {"/alias.js", 200},
+        {"/assets/sprites.json", 200},
+        {"/leak.txt", 404},
+        {"/js/relative.txt", 404},
+        {"/sub/secret.txt", 404},
+        {"/assets/leak.json", 404},
+        {"/pipe.txt", 404},  // answered at once, not held by the pipe
+        {"/folder.txt", 404},
+    };
+    for (const Case& c : cases) {
+        auto res = get(c.target);
+        EXPECT_EQ(res.result_int(), c.status) << c.target;
+        EXPECT_EQ(res.body().find("secret"), std::string::npos) << c.target;
+    }
+    server.stop();
+    fs::remove_all(top);
 }
 
 TEST(Query, ReadsOneParameter) {
