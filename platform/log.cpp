@@ -1,5 +1,7 @@
 #include "platform/log.h"
 
+#include "platform/log_repeats.h"
+
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -19,7 +21,7 @@ struct LogState {
     std::shared_ptr<spdlog::logger> logger;
     LogState() {
         dist->set_sinks({std::make_shared<spdlog::sinks::stderr_color_sink_mt>()});
-        logger = std::make_shared<spdlog::logger>("idle", dist);
+        logger = std::make_shared<spdlog::logger>("idle", collapseRepeats(dist));
         logger->set_pattern(kPattern);
         logger->set_level(spdlog::level::info);
         logger->flush_on(spdlog::level::warn);

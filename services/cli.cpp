@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/log_repeats.h"
 #include "services/admin.h"
 #include "services/config.h"
 #include "services/password.h"
@@ -90,8 +91,9 @@ int runMain(int argc, char** argv) {
     }
     if (admin) return runAdmin({positional.begin() + 1, positional.end()}, config, dir, std::cout, std::cerr);
 
-    auto log =
-        std::make_shared<spdlog::logger>("idle-services", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    // Repeated lines are collapsed, so a client that provokes one error over and over cannot fill the disk.
+    auto log = std::make_shared<spdlog::logger>(
+        "idle-services", plat::collapseRepeats(std::make_shared<spdlog::sinks::stderr_sink_mt>()));
     log->set_pattern("%Y-%m-%d %H:%M:%S.%e %l %v");
     log->set_level(spdlog::level::from_str(config.logLevel));
     log->flush_on(spdlog::level::trace);
