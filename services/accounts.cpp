@@ -31,12 +31,13 @@ void LoginCache::put(const std::string& account, const PasswordTag::Tag& tag, co
     entries_[account] = Entry{tag, passwordHash, nowMs + ttlMs_, std::prev(byAge_.end())};
 }
 
-Accounts::Accounts(Store& store, WorkerPool& hashPool, const AccountRules& rules)
+Accounts::Accounts(Store& store, WorkerPool& hashPool, const AccountRules& rules, Metrics& metrics,
+                   LoginGuard::Clock clock)
     : store_(store),
       pool_(hashPool),
       rules_(rules),
-      byAccount_(rules.accountFailures, rules.failureWindowMs, rules.lockoutMs),
-      byAddress_(rules.addressFailures, rules.failureWindowMs, rules.lockoutMs),
+      metrics_(metrics),
+      guard_(makeLoginGuard(store, rules.login, std::move(clock))),
       cache_(rules.cacheEntries, rules.cacheTtlMs),
       dummyHash_(hashPassword("not a password", rules.cost).value_or("")) {}
 
@@ -60,34 +61,44 @@ void Accounts::registerAccount(std::string account, std::string password, std::f
 
 void Accounts::authenticate(std::string account, std::string password, std::string address,
                             std::function<void(Outcome, const AccountRow&)> done) {
-    static const AccountRow none;
-    if (byAccount_.locked(account, steadyMs()) || byAddress_.locked(address, steadyMs()))
-        return done(Outcome::Locked, none);
-    auto found = [this, account, password = std::move(password), address = std::move(address), done](
-                     bool ok, std::optional<AccountRow> row) mutable {
+    // The attempt is counted as a failure before anything is looked at, and given back only when the
+    // password proves right or was never checked: no burst gets more guesses than the counters allow.
+    auto admitted = [this, account, password = std::move(password), done](bool ok, LoginAdmission a) mutable {
+        static const AccountRow none;
         if (!ok) return done(Outcome::StoreDown, none);
-        const PasswordTag::Tag tag = tag_(account, password);
-        if (row && cache_.check(account, tag, row->passwordHash, steadyMs())) {
-            byAccount_.clear(account);
-            return done(Outcome::Ok, *row);
+        if (!a.admitted) return done(Outcome::Locked, none);
+        auto found = [this, account, password = std::move(password), done, a](
+                         bool read, std::optional<AccountRow> row) mutable {
+            if (!read) {
+                guard_->release(a);
+                return done(Outcome::StoreDown, none);
+            }
+            const PasswordTag::Tag tag = tag_(account, password);
+            if (row && cache_.check(account, tag, row->passwordHash, steadyMs())) {
+                guard_->succeeded(a);
+                return done(Outcome::Ok, *row);
+            }
+            bool queued = pool_.trySubmit(
+                [this, password = std::move(password), done, tag, a, row = std::move(row), account] {
+                    metrics_.passwordChecked();
+                    const bool match = row ? verifyPassword(row->passwordHash, password)
+                                           : (verifyPassword(dummyHash_, password), false);
+                    if (!match) return done(Outcome::Wrong, none);
+                    cache_.put(account, tag, row->passwordHash, steadyMs());
+                    guard_->succeeded(a);
+                    done(Outcome::Ok, *row);
+                });
+            if (!queued) {
+                guard_->release(a);
+                done(Outcome::Busy, none);
+            }
+        };
+        if (!store_.findAccount(account, std::move(found))) {
+            guard_->release(a);
+            done(Outcome::Busy, none);
         }
-        bool queued = pool_.trySubmit(
-            [this, account, password = std::move(password), address, done, tag, row = std::move(row)] {
-                const bool match = row ? verifyPassword(row->passwordHash, password)
-                                       : (verifyPassword(dummyHash_, password), false);
-                const int64_t now = steadyMs();
-                if (match) {
-                    cache_.put(account, tag, row->passwordHash, now);
-                    byAccount_.clear(account);
-                    return done(Outcome::Ok, *row);
-                }
-                byAccount_.fail(account, now);
-                byAddress_.fail(address, now);
-                done(Outcome::Wrong, none);
-            });
-        if (!queued) done(Outcome::Busy, none);
     };
-    if (!store_.findAccount(account, std::move(found))) done(Outcome::Busy, none);
+    guard_->admit(account, address, std::move(admitted));
 }
 
 }  // namespace svc

@@ -10,6 +10,8 @@
 #include <unordered_map>
 
 #include "services/limits.h"
+#include "services/login_guard.h"
+#include "services/metrics.h"
 #include "services/password.h"
 #include "services/store_service.h"
 #include "services/worker_pool.h"
@@ -43,8 +45,7 @@ class LoginCache {
 
 struct AccountRules {
     HashCost cost;
-    int accountFailures = 5, addressFailures = 10;
-    int64_t failureWindowMs = 600000, lockoutMs = 600000;
+    LoginLimits login;
     size_t cacheEntries = 10000;
     int64_t cacheTtlMs = 600000;
 };
@@ -53,12 +54,14 @@ class Accounts {
   public:
     enum class Outcome { Ok, Taken, Wrong, Locked, Busy, StoreDown };
 
-    Accounts(Store& store, WorkerPool& hashPool, const AccountRules& rules);
+    // `clock` gives milliseconds since the epoch for the login counters.
+    Accounts(Store& store, WorkerPool& hashPool, const AccountRules& rules, Metrics& metrics,
+             LoginGuard::Clock clock = wallMs);
 
     // Creates the account; Ok, Taken, Busy or StoreDown. `account` and `password` are already checked.
     void registerAccount(std::string account, std::string password, std::function<void(Outcome)> done);
     // Checks the password; Ok (with the account row), Wrong (unknown account or wrong password alike),
-    // Locked, Busy or StoreDown. Failures count towards the account's and the address's lockout.
+    // Locked (the login counters refuse to evaluate it), Busy or StoreDown. See login_rules.h.
     void authenticate(std::string account, std::string password, std::string address,
                       std::function<void(Outcome, const AccountRow&)> done);
 
@@ -66,7 +69,8 @@ class Accounts {
     Store& store_;
     WorkerPool& pool_;
     AccountRules rules_;
-    Lockout byAccount_, byAddress_;
+    Metrics& metrics_;
+    std::unique_ptr<LoginGuard> guard_;
     LoginCache cache_;
     PasswordTag tag_;
     std::string dummyHash_;  // checked against for unknown accounts, so they cost what a real one does

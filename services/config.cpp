@@ -95,6 +95,9 @@ const std::vector<Setting>& settings() {
         t.push_back(
             intSetting("security.failure_window_seconds", &ServicesConfig::failureWindowSeconds, 1, 86400));
         t.push_back(intSetting("security.lockout_seconds", &ServicesConfig::lockoutSeconds, 1, 86400));
+        t.push_back(
+            intSetting("security.account_delay_seconds", &ServicesConfig::accountDelaySeconds, 1, 86400));
+        t.push_back(intSetting("security.known_device_days", &ServicesConfig::knownDeviceDays, 0, 3650));
         t.push_back(intSetting("security.login_cache_seconds", &ServicesConfig::loginCacheSeconds, 0, 86400));
         t.push_back(
             intSetting("security.login_cache_entries", &ServicesConfig::loginCacheEntries, 0, 10000000));

@@ -30,6 +30,8 @@ struct ServicesConfig {
     int addressFailures = 10;
     int failureWindowSeconds = 600;
     int lockoutSeconds = 600;
+    int accountDelaySeconds = 1;
+    int knownDeviceDays = 90;
     int loginCacheSeconds = 600;
     int loginCacheEntries = 10000;
 

@@ -50,6 +50,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         if (ec == http::error::end_of_stream) return shutdown();
         if (ec == beast::error::timeout) {
             ctx_.metrics.timedOut();
+            ctx_.metrics.refused(Metrics::Refusal::Timeout);
             return shutdown();
         }
         if (ec) {
@@ -92,10 +93,12 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
                       : path == "/group"    ? kGroup
                                             : kOther;
         head_ = req.method() == http::verb::head;
-        if (!ctx_.httpRate.allow(address_, steadyMs()))
+        if (!ctx_.httpRate.allow(address_, steadyMs())) {
+            ctx_.metrics.refused(Metrics::Refusal::RateLimited);
             return send(plain(http::status::too_many_requests, "{\"error\":\"too many requests\"}", keep,
                               "application/json"),
                         route, true);
+        }
         if (route == kOther)
             return send(plain(http::status::not_found, "{\"error\":\"not found\"}", keep, "application/json"),
                         route, true);

@@ -11,6 +11,12 @@ int64_t steadyMs() {
         .count();
 }
 
+int64_t wallMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 std::shared_ptr<void> ConnectionLimiter::acquire(const std::string& address) {
     std::lock_guard lock(mutex_);
     int& mine = byAddress_[address];
@@ -53,38 +59,6 @@ bool RateLimiter::allow(const std::string& address, int64_t nowMs) {
     if (b.tokens < 1.0) return false;
     b.tokens -= 1.0;
     return true;
-}
-
-void Lockout::prune(int64_t nowMs) {
-    std::erase_if(entries_, [&](const auto& kv) {
-        const Entry& e = kv.second;
-        return e.lockedUntil <= nowMs && (e.failures.empty() || e.failures.back() <= nowMs - windowMs_);
-    });
-}
-
-bool Lockout::locked(const std::string& key, int64_t nowMs) {
-    std::lock_guard lock(mutex_);
-    auto it = entries_.find(key);
-    return it != entries_.end() && it->second.lockedUntil > nowMs;
-}
-
-bool Lockout::fail(const std::string& key, int64_t nowMs) {
-    std::lock_guard lock(mutex_);
-    if (entries_.size() >= kMaxKeys) prune(nowMs);
-    Entry& e = entries_[key];
-    while (!e.failures.empty() && e.failures.front() <= nowMs - windowMs_) e.failures.pop_front();
-    e.failures.push_back(nowMs);
-    if (int(e.failures.size()) < threshold_) return false;
-    e.failures.clear();
-    e.lockedUntil = nowMs + lockMs_;
-    return true;
-}
-
-void Lockout::clear(const std::string& key) {
-    std::lock_guard lock(mutex_);
-    auto it = entries_.find(key);
-    // A lock in force stays: a correct password must not lift it early.
-    if (it != entries_.end()) it->second.failures.clear();
 }
 
 }  // namespace svc

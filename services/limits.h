@@ -1,10 +1,9 @@
 #pragma once
-// Guards against one client starving the others: concurrent connection caps, per-address request
-// rates, and lockouts after repeated failed logins. Times are passed in (milliseconds on a monotonic
-// clock), so the rules can be exercised without waiting.
+// Guards against one client starving the others: concurrent connection caps and per-address request
+// rates. Times are passed in (milliseconds on a monotonic clock), so the rules can be exercised without
+// waiting.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +13,8 @@ namespace svc {
 
 // Milliseconds on the monotonic clock.
 int64_t steadyMs();
+// Milliseconds since the epoch, which instances sharing one database agree on.
+int64_t wallMs();
 
 class ConnectionLimiter {
   public:
@@ -46,31 +47,6 @@ class RateLimiter {
     const int perMinute_;
     std::mutex mutex_;
     std::unordered_map<std::string, Bucket> buckets_;
-};
-
-// `threshold` failures of one key (an account name or an address) within `windowMs` lock the key for
-// `lockMs`. Counted for every name, whether an account of that name exists or not, so a lockout tells
-// nothing about which accounts exist.
-class Lockout {
-  public:
-    Lockout(int threshold, int64_t windowMs, int64_t lockMs)
-        : threshold_(threshold), windowMs_(windowMs), lockMs_(lockMs) {}
-    bool locked(const std::string& key, int64_t nowMs);
-    // Records a failure; true when it locks the key.
-    bool fail(const std::string& key, int64_t nowMs);
-    void clear(const std::string& key);
-
-  private:
-    struct Entry {
-        std::deque<int64_t> failures;
-        int64_t lockedUntil = 0;
-    };
-    void prune(int64_t nowMs);
-    static constexpr size_t kMaxKeys = 200000;
-    const int threshold_;
-    const int64_t windowMs_, lockMs_;
-    std::mutex mutex_;
-    std::unordered_map<std::string, Entry> entries_;
 };
 
 }  // namespace svc

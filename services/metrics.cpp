@@ -64,6 +64,12 @@ std::string Metrics::render(int active) const {
            std::to_string(refused_.load()) + "\n";
     out +=
         "# TYPE idle_timeouts_total counter\nidle_timeouts_total " + std::to_string(timeouts_.load()) + "\n";
+    out += "# TYPE idle_refusals_total counter\n";
+    for (size_t i = 0; i < kRefusals; ++i)
+        out += "idle_refusals_total{kind=\"" + std::string(kRefusalNames[i]) + "\"} " +
+               std::to_string(refusals_[i].load()) + "\n";
+    out += "# TYPE idle_password_checks_total counter\nidle_password_checks_total " +
+           std::to_string(passwordChecks_.load()) + "\n";
     return out;
 }
 

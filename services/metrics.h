@@ -19,6 +19,28 @@ class Metrics {
     static constexpr std::array<std::string_view, kRoutes> kRouteNames = {
         "time", "login", "profile", "playtime", "healthz", "metrics", "group", "other"};
 
+    // Why a request or connection was turned away, for idle_refusals_total{kind}.
+    enum class Refusal : size_t {
+        ConnectionCap,     // the listener was full of connections that were all being served
+        AddressCap,        // the address held its share of connections already
+        Evicted,           // closed to make room: no complete request in its grace time
+        RateLimited,       // requests per minute
+        Locked,            // the login counters refused to check a password
+        WrongCredentials,  // a password checked and found wrong (or no such account)
+        Busy,              // the hash pool or the storage queue was full
+        StorageDown,       // the database failed
+        Malformed,         // broken, truncated or oversized requests
+        Timeout,           // request, idle or reply deadline
+    };
+    static constexpr size_t kRefusals = 10;
+    static constexpr std::array<std::string_view, kRefusals> kRefusalNames = {
+        "connection_cap",    "address_cap", "evicted",      "rate_limited", "locked",
+        "wrong_credentials", "busy",        "storage_down", "malformed",    "timeout"};
+
+    void refused(Refusal kind) { refusals_[size_t(kind)].fetch_add(1, std::memory_order_relaxed); }
+    // Memory-hard password hashes computed for logins.
+    void passwordChecked() { passwordChecks_.fetch_add(1, std::memory_order_relaxed); }
+
     void saveRequest(size_t op, bool failed, int64_t micros) { save_[op].record(failed, micros); }
     void httpRequest(size_t route, bool failed, int64_t micros) { http_[route].record(failed, micros); }
     void connectionRefused() { refused_.fetch_add(1, std::memory_order_relaxed); }
@@ -37,7 +59,8 @@ class Metrics {
     };
     std::array<Series, kSaveOps> save_;
     std::array<Series, kRoutes> http_;
-    std::atomic<uint64_t> refused_{0}, timeouts_{0};
+    std::atomic<uint64_t> refused_{0}, timeouts_{0}, passwordChecks_{0};
+    std::array<std::atomic<uint64_t>, kRefusals> refusals_{};
 };
 
 }  // namespace svc

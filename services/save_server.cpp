@@ -81,10 +81,13 @@ class SaveSession : public std::enable_shared_from_this<SaveSession> {
                 if (reader_.bytes() > 0) ctx_.metrics.saveRequest(kUnknownOp, true, nowMicros() - started_);
                 return close();
             case S::Malformed:
+                ctx_.metrics.refused(Metrics::Refusal::Malformed);
                 return respond(wire::reply::malformed(*reader_.op()), "malformed");
             case S::TooLarge:
+                ctx_.metrics.refused(Metrics::Refusal::Malformed);
                 return respond(wire::reply::tooLarge(*reader_.op()), "too large");
             case S::Truncated:
+                ctx_.metrics.refused(Metrics::Refusal::Malformed);
                 return respond(wire::reply::truncated(*reader_.op()), "truncated");
         }
     }
@@ -92,6 +95,7 @@ class SaveSession : public std::enable_shared_from_this<SaveSession> {
     void onTimeout(const char* what) {
         if (closed_) return;
         ctx_.metrics.timedOut();
+        ctx_.metrics.refused(Metrics::Refusal::Timeout);
         if (!responding_ && reader_.bytes() > 0) {
             ctx_.metrics.saveRequest(op_, true, nowMicros() - started_);
             ctx_.log.info("cloud save {}: {} after {} bytes", address_, what, reader_.bytes());
@@ -110,8 +114,10 @@ class SaveSession : public std::enable_shared_from_this<SaveSession> {
         idle_.cancel();
         const wire::Request& r = reader_.request();
         const wire::Op op = r.op;
-        if (!ctx_.saveRate.allow(address_, steadyMs()))
+        if (!ctx_.saveRate.allow(address_, steadyMs())) {
+            ctx_.metrics.refused(Metrics::Refusal::RateLimited);
             return respond(wire::reply::tooFrequent(op), "rate limited");
+        }
         switch (op) {
             case wire::Op::Register: {
                 if (auto why = wire::refuseCredentials(r.account, r.password))
@@ -181,14 +187,18 @@ class SaveSession : public std::enable_shared_from_this<SaveSession> {
         const wire::Op op = reader_.request().op;
         switch (o) {
             case Accounts::Outcome::Wrong:
+                ctx_.metrics.refused(Metrics::Refusal::WrongCredentials);
                 return respond(wire::reply::wrongCredentials(op), "wrong credentials");
             case Accounts::Outcome::Locked:
+                ctx_.metrics.refused(Metrics::Refusal::Locked);
                 ctx_.log.warn("cloud save {}: {} refused, locked after repeated failures (account '{}')",
                               address_, wire::opName(op), logSafe(reader_.request().account));
                 return respond(wire::reply::lockedOut(op), "locked");
             case Accounts::Outcome::Busy:
+                ctx_.metrics.refused(Metrics::Refusal::Busy);
                 return respond(wire::reply::busy(op), "busy");
             case Accounts::Outcome::StoreDown:
+                ctx_.metrics.refused(Metrics::Refusal::StorageDown);
                 return respond(wire::reply::storageDown(op), "storage down");
             case Accounts::Outcome::Ok:
             case Accounts::Outcome::Taken:

@@ -71,18 +71,22 @@ bool Server::start(std::string& error) {
     }
     log_->info("storage: {}",
                config_.storageUrl.empty() ? dataDir_ + "/accounts.db" : redactedUrl(config_.storageUrl));
+    if (redactedUrl(config_.storageUrl) != config_.storageUrl)
+        log_->warn("storage.url holds a password: give it through PGPASSWORD or a password file instead");
     if (config_.argon2Opslimit < 2 || config_.argon2MemlimitKib < 19456)
         log_->warn("password hashing below 2 passes and 19 MiB: for tests only");
     AccountRules rules;
     rules.cost = {static_cast<unsigned long long>(config_.argon2Opslimit),
                   size_t(config_.argon2MemlimitKib) * 1024};
-    rules.accountFailures = config_.accountFailures;
-    rules.addressFailures = config_.addressFailures;
-    rules.failureWindowMs = int64_t(config_.failureWindowSeconds) * 1000;
-    rules.lockoutMs = int64_t(config_.lockoutSeconds) * 1000;
+    rules.login.accountFailures = config_.accountFailures;
+    rules.login.addressFailures = config_.addressFailures;
+    rules.login.windowMs = int64_t(config_.failureWindowSeconds) * 1000;
+    rules.login.lockMs = int64_t(config_.lockoutSeconds) * 1000;
+    rules.login.firstDelayMs = int64_t(config_.accountDelaySeconds) * 1000;
+    rules.login.deviceMs = int64_t(config_.knownDeviceDays) * 86400 * 1000;
     rules.cacheEntries = size_t(config_.loginCacheEntries);
     rules.cacheTtlMs = int64_t(config_.loginCacheSeconds) * 1000;
-    p.accounts = std::make_unique<Accounts>(p.store, p.hashPool, rules);
+    p.accounts = std::make_unique<Accounts>(p.store, p.hashPool, rules, p.metrics);
     p.ctx = std::make_unique<ServerContext>(ServerContext{config_, p.store, *p.accounts, p.metrics,
                                                           p.connections, p.saveRate, p.httpRate, p.time,
                                                           p.login, p.playTime, *log_});

@@ -9,6 +9,14 @@ std::unique_ptr<StoreConnection> openStore(const std::string& url, const std::st
     return openPostgres(url);
 }
 
+LoginAdmission StoreConnection::admitLogin(const LoginLimits&, const LoginKeys&, int64_t) {
+    throw StoreError("this database does not keep login counters");
+}
+
+void StoreConnection::settleLogin(const LoginAdmission&, bool, int64_t) {
+    throw StoreError("this database does not keep login counters");
+}
+
 std::string redactedUrl(const std::string& url) {
     // scheme://user:password@host/... keeps everything but the password.
     const size_t scheme = url.find("://");

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services/login_rules.h"
+
 namespace svc {
 
 struct StoreError : std::runtime_error {
@@ -61,6 +63,14 @@ class StoreConnection {
     // How many connections may write at the same time with profit: 1 where the database takes one
     // writer at a time (SQLite).
     virtual int parallelWriters() const { return 1; }
+
+    // Back ends that several instances share keep the login counters themselves, so that every
+    // instance counts against one allowance. The others leave them to the process (these then throw).
+    virtual bool sharesLoginCounters() const { return false; }
+    // Decides an attempt under login_rules.h in one transaction, holding its failure.
+    virtual LoginAdmission admitLogin(const LoginLimits& limits, const LoginKeys& keys, int64_t nowMs);
+    // Gives back the held failure, and when `succeeded` remembers the device as known from `nowMs`.
+    virtual void settleLogin(const LoginAdmission& admission, bool succeeded, int64_t nowMs);
 };
 
 // Opens the back end named by `url` ("" is SQLite's accounts.db in `dataDir`) and creates the tables

@@ -4,7 +4,9 @@
 // row locks in a fixed order (see Store).
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 
 #include "services/store.h"
 
@@ -89,6 +91,12 @@ class PgConnection final : public StoreConnection {
                 " created_ms BIGINT NOT NULL,"
                 " body BYTEA NOT NULL)");
             exec("CREATE INDEX IF NOT EXISTS saves_by_account ON saves(account_id, id)");
+            // Login counters change on every attempt and matter only for minutes: not worth the
+            // write-ahead log. Known devices are kept for months, so they are logged.
+            exec(
+                "CREATE UNLOGGED TABLE IF NOT EXISTS login_counters("
+                " key TEXT PRIMARY KEY, failures BIGINT NOT NULL, last_ms BIGINT NOT NULL)");
+            exec("CREATE TABLE IF NOT EXISTS login_devices(key TEXT PRIMARY KEY, last_ms BIGINT NOT NULL)");
             exec(kSchemaUnlock);
         } catch (...) {
             PQfinish(conn_);
@@ -151,7 +159,63 @@ class PgConnection final : public StoreConnection {
     // connections may write at once.
     int parallelWriters() const override { return 4; }
 
+    bool sharesLoginCounters() const override { return true; }
+
+    LoginAdmission admitLogin(const LoginLimits& limits, const LoginKeys& keys, int64_t nowMs) override {
+        counterTxn();
+        if (++admissions_ % kPruneEvery == 0) prune(limits, nowMs);
+        const bool known = query("SELECT 1 FROM login_devices WHERE key = $1 AND last_ms > $2",
+                                 {Param::text(keys.device), Param::int8(nowMs - limits.deviceMs)})
+                               .rows() > 0;
+        // Each counter row is locked as it is first read, in the rules' key order, so that two
+        // instances deciding at once never wait on each other in a cycle.
+        std::deque<std::pair<std::string, GuardCounter>> read;  // stays put as it grows
+        LoginAdmission a =
+            svc::admitLogin(limits, keys, known, nowMs, [&](const std::string& key) -> GuardCounter& {
+                Result r = query(
+                    "INSERT INTO login_counters(key, failures, last_ms) VALUES($1, 0, 0)"
+                    " ON CONFLICT (key) DO UPDATE SET key = EXCLUDED.key RETURNING failures, last_ms",
+                    {Param::text(key)});
+                read.emplace_back(key, GuardCounter{int(r.int8(0, 0)), r.int8(0, 1)});
+                return read.back().second;
+            });
+        for (auto& [key, c] : read)
+            query("UPDATE login_counters SET failures = $2, last_ms = $3 WHERE key = $1",
+                  {Param::text(key), Param::int8(c.failures), Param::int8(c.lastMs)});
+        exec("COMMIT");
+        return a;
+    }
+
+    void settleLogin(const LoginAdmission& a, bool succeeded, int64_t nowMs) override {
+        counterTxn();
+        for (auto& key : a.reserved)
+            query("UPDATE login_counters SET failures = GREATEST(failures - 1, 0) WHERE key = $1",
+                  {Param::text(key)});
+        if (succeeded)
+            query(
+                "INSERT INTO login_devices(key, last_ms) VALUES($1, $2)"
+                " ON CONFLICT (key) DO UPDATE SET last_ms = EXCLUDED.last_ms",
+                {Param::text(a.device), Param::int8(nowMs)});
+        exec("COMMIT");
+    }
+
   private:
+    // Counters need not wait for their commit to reach the disk: losing the last few is harmless.
+    void counterTxn() {
+        exec("BEGIN");
+        exec("SET LOCAL synchronous_commit = off");
+    }
+
+    void prune(const LoginLimits& limits, int64_t nowMs) {
+        // Rows holding an attempt in flight were written moments ago, so they are never this old.
+        query("DELETE FROM login_counters WHERE last_ms < $1",
+              {Param::int8(nowMs - limits.windowMs - limits.lockMs)});
+        query("DELETE FROM login_devices WHERE last_ms < $1", {Param::int8(nowMs - limits.deviceMs)});
+    }
+
+    static constexpr uint64_t kPruneEvery = 1024;
+    uint64_t admissions_ = 0;
+
     static std::string trim(std::string s) {
         while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
         return s;

@@ -29,6 +29,7 @@ bool Store::start(std::string& error) {
         return false;
     }
     writerCount_ = writerConns_.size();
+    sharesLoginCounters_ = writerConns_.front()->sharesLoginCounters();
     for (auto& w : writerConns_)
         threads_.emplace_back([this, conn = std::move(w)]() mutable { writeLoop(std::move(conn)); });
     writerConns_.clear();
@@ -104,6 +105,22 @@ bool Store::addSave(int64_t accountId, std::string body, std::function<void(bool
     job.body = std::move(body);
     job.done = [done = std::move(done)](bool ok, bool) { done(ok); };
     return submitWrite(std::move(job));
+}
+
+bool Store::admitLogin(const LoginLimits& limits, LoginKeys keys, int64_t nowMs,
+                       std::function<void(bool, LoginAdmission)> done) {
+    return submitRead({[limits, keys = std::move(keys), nowMs, done](StoreConnection& c) {
+                           done(true, c.admitLogin(limits, keys, nowMs));
+                       },
+                       [done] { done(false, {}); }});
+}
+
+bool Store::settleLogin(LoginAdmission admission, bool succeeded, int64_t nowMs) {
+    // A settlement that fails leaves the failure counted, which errs on the safe side.
+    return submitRead({[admission = std::move(admission), succeeded, nowMs](StoreConnection& c) {
+                           c.settleLogin(admission, succeeded, nowMs);
+                       },
+                       [] {}});
 }
 
 uint64_t Store::writesCommitted() const {

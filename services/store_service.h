@@ -42,6 +42,11 @@ class Store {
     bool createAccount(std::string name, std::string passwordHash,
                        std::function<void(bool ok, bool created)> done);
     bool addSave(int64_t accountId, std::string body, std::function<void(bool ok)> done);
+    // The login counters kept in the database (when sharesLoginCounters()).
+    bool admitLogin(const LoginLimits& limits, LoginKeys keys, int64_t nowMs,
+                    std::function<void(bool ok, LoginAdmission)> done);
+    bool settleLogin(LoginAdmission admission, bool succeeded, int64_t nowMs);
+    bool sharesLoginCounters() const { return sharesLoginCounters_; }
 
     // Writes committed so far, and the commits (flushes) they took.
     uint64_t writesCommitted() const;
@@ -83,6 +88,7 @@ class Store {
     std::deque<ReadJob> reads_;
     std::deque<WriteJob> writes_;
     bool stopping_ = false;
+    bool sharesLoginCounters_ = false;
     uint64_t writesCommitted_ = 0, commits_ = 0;
     std::vector<std::unique_ptr<StoreConnection>> readerConns_;
     size_t writerCount_ = 1;

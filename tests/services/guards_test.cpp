@@ -1,44 +1,137 @@
-// Lockouts, request rates, connection caps and the login cache, with time passed in.
+// Login counters, request rates, connection caps and the login cache, with time passed in.
 #include <gtest/gtest.h>
 
 #include "services/accounts.h"
 #include "services/limits.h"
+#include "services/login_guard.h"
 
 namespace {
 
 constexpr int64_t kMinute = 60000;
 
-TEST(Lockout, FiveFailuresWithinTenMinutesLockForTenMinutes) {
-    svc::Lockout l(5, 10 * kMinute, 10 * kMinute);
-    int64_t t = 1000000;
-    for (int i = 0; i < 4; ++i) EXPECT_FALSE(l.fail("a", t + i * kMinute));
-    EXPECT_FALSE(l.locked("a", t + 4 * kMinute));
-    EXPECT_TRUE(l.fail("a", t + 4 * kMinute));  // the fifth, 4 minutes after the first
-    EXPECT_TRUE(l.locked("a", t + 4 * kMinute));
-    EXPECT_FALSE(l.locked("b", t + 4 * kMinute));  // other keys are not touched
-    EXPECT_TRUE(l.locked("a", t + 14 * kMinute - 1));
-    EXPECT_FALSE(l.locked("a", t + 14 * kMinute));
-    // After the lock the count starts afresh.
-    EXPECT_FALSE(l.fail("a", t + 15 * kMinute));
+// The login counters with a clock the test moves. An attempt that is admitted and then dropped without
+// settling is a wrong password: its failure was held when it was admitted.
+class LoginGuardTest : public ::testing::Test {
+  protected:
+    static svc::LoginLimits limits() {
+        svc::LoginLimits l;
+        l.accountFailures = 5;
+        l.addressFailures = 10;
+        l.windowMs = 10 * kMinute;
+        l.lockMs = 10 * kMinute;
+        l.firstDelayMs = 1000;
+        l.deviceMs = 60 * kMinute;
+        return l;
+    }
+    svc::LoginAdmission admit(const std::string& account, const std::string& address) {
+        svc::LoginAdmission out;
+        guard_.admit(account, address, [&](bool ok, svc::LoginAdmission a) {
+            EXPECT_TRUE(ok);
+            out = std::move(a);
+        });
+        return out;
+    }
+    bool tryWrong(const std::string& account, const std::string& address) {
+        return admit(account, address).admitted;
+    }
+    bool tryRight(const std::string& account, const std::string& address) {
+        auto a = admit(account, address);
+        if (a.admitted) guard_.succeeded(a);
+        return a.admitted;
+    }
+
+    int64_t now_ = 1'800'000'000'000;
+    svc::MemoryLoginGuard guard_{limits(), [this] { return now_; }};
+};
+
+TEST_F(LoginGuardTest, AnAddressFailingAcrossAccountsIsLockedForTheLockTime) {
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(tryWrong("name" + std::to_string(i), "10.0.0.1")) << i;
+    EXPECT_FALSE(tryWrong("fresh", "10.0.0.1"));
+    EXPECT_FALSE(tryRight("fresh", "10.0.0.1"));  // locked before any password is looked at
+    EXPECT_TRUE(tryWrong("fresh", "10.0.0.2"));   // other addresses are not touched
+    now_ += 10 * kMinute - 1;
+    EXPECT_FALSE(tryWrong("other", "10.0.0.1"));
+    now_ += 1;
+    EXPECT_TRUE(tryWrong("other", "10.0.0.1"));
+    EXPECT_FALSE(tryWrong("other2", "10.0.0.1"));  // still at the limit: one try per lock time
+    // The window passes after the lock without a failure, and the address starts afresh.
+    now_ += 20 * kMinute;
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(tryWrong("again" + std::to_string(i), "10.0.0.1")) << i;
 }
 
-TEST(Lockout, FailuresOlderThanTheWindowDoNotCount) {
-    svc::Lockout l(5, 10 * kMinute, 10 * kMinute);
-    for (int i = 0; i < 10; ++i)
-        EXPECT_FALSE(l.fail("a", int64_t(i) * 3 * kMinute)) << i;  // never 5 in 10 min
-    EXPECT_FALSE(l.locked("a", 30 * kMinute));
+TEST_F(LoginGuardTest, AnAccountFailingFromAnyAddressesIsSlowedNotLocked) {
+    auto from = [](int i) { return "10.1.0." + std::to_string(i); };
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(tryWrong("victim", from(i))) << i;
+    // Each further try waits twice as long as the one before, up to the lock time, from whichever
+    // address it comes.
+    int64_t waited = 0;
+    int address = 10;
+    for (int64_t wait :
+         {1000, 2000, 4000, 8000, 16000, 32000, 64000, 128000, 256000, 512000, 600000, 600000}) {
+        SCOPED_TRACE(wait);
+        EXPECT_FALSE(tryWrong("victim", from(++address)));
+        now_ += wait - 1;
+        EXPECT_FALSE(tryRight("victim", from(++address)));
+        now_ += 1;
+        EXPECT_TRUE(tryWrong("victim", from(++address)));
+        waited += wait;
+    }
+    EXPECT_EQ(waited, 2'223'000);
+    EXPECT_TRUE(tryWrong("bystander", from(1)));  // the addresses themselves are under their limit
+    // Forgotten once the window passes after the last wait without a failure.
+    now_ += 20 * kMinute;
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(tryWrong("victim", from(i))) << i;
 }
 
-TEST(Lockout, ASuccessClearsTheCountButNotALockInForce) {
-    svc::Lockout l(3, 10 * kMinute, 10 * kMinute);
-    l.fail("a", 0);
-    l.fail("a", 1);
-    l.clear("a");
-    EXPECT_FALSE(l.fail("a", 2));
-    EXPECT_FALSE(l.fail("a", 3));
-    EXPECT_TRUE(l.fail("a", 4));
-    l.clear("a");
-    EXPECT_TRUE(l.locked("a", 5));
+TEST_F(LoginGuardTest, ABurstHoldsItsFailuresUntilEachIsSettled) {
+    std::vector<svc::LoginAdmission> inFlight;
+    for (int i = 0; i < 200; ++i) {
+        auto a = admit("victim", "10.2.0.1");
+        if (a.admitted) inFlight.push_back(std::move(a));
+    }
+    EXPECT_EQ(inFlight.size(), 5u);  // none of them answered yet, yet the sixth was refused
+    // A right password gives its failure back, which lets exactly one more in.
+    guard_.succeeded(inFlight[2]);
+    EXPECT_TRUE(tryWrong("victim", "10.2.0.9"));
+    EXPECT_FALSE(tryWrong("victim", "10.2.0.9"));
+    // An attempt never checked (busy) gives its failure back without vouching for the address.
+    guard_.release(inFlight[3]);
+    EXPECT_TRUE(tryWrong("victim", "10.2.0.8"));
+    EXPECT_FALSE(tryRight("victim", "10.2.0.8"));
+}
+
+TEST_F(LoginGuardTest, AnAttemptTimedJustBeforeTheLastOneCountedIsTakenAsAtTheSameTime) {
+    // Instances sharing the counters read their clocks a moment apart.
+    EXPECT_TRUE(tryWrong("victim", "10.4.0.1"));
+    now_ -= 50;
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(tryWrong("victim", "10.4.0.1")) << i;
+    now_ -= 50;
+    EXPECT_FALSE(tryWrong("victim", "10.4.0.1"));
+    now_ += 100 + 999;
+    EXPECT_FALSE(tryWrong("victim", "10.4.0.1"));
+    now_ += 1;
+    EXPECT_TRUE(tryWrong("victim", "10.4.0.1"));
+}
+
+TEST_F(LoginGuardTest, AnAccountsKnownDeviceIsNeitherLockedNorSlowedByOthers) {
+    ASSERT_TRUE(tryRight("victim", "10.3.0.1"));  // the victim's own device, known from now on
+    for (int i = 0; i < 40; ++i) tryWrong("victim", "10.3.0.66");
+    EXPECT_FALSE(tryWrong("victim", "10.3.0.66"));  // the attacker waits
+    EXPECT_FALSE(tryRight("victim", "10.3.0.2"));   // a new device of the victim waits too
+    EXPECT_TRUE(tryRight("victim", "10.3.0.1"));
+    // Locked addresses hold no sway over a device either: others' failures there do not count.
+    for (int i = 0; i < 10; ++i) tryWrong("someone" + std::to_string(i), "10.3.0.1");
+    EXPECT_TRUE(tryRight("victim", "10.3.0.1"));
+    EXPECT_FALSE(tryRight("someone", "10.3.0.1"));
+    // The device's own failures slow only the device.
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(tryWrong("victim", "10.3.0.1")) << i;
+    EXPECT_FALSE(tryRight("victim", "10.3.0.1"));
+    now_ += 1000;
+    EXPECT_TRUE(tryRight("victim", "10.3.0.1"));
+    // A device is known for deviceMs after its last successful login, then counts as any address.
+    now_ += 60 * kMinute;
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(tryWrong("victim", "10.3.0.67")) << i;
+    EXPECT_FALSE(tryRight("victim", "10.3.0.1"));
 }
 
 TEST(RateLimiter, ABurstOfTheMinutesShareThenAnEvenRefill) {

@@ -191,33 +191,126 @@ TEST_P(ServerTest, BrokenAndSlowRequestsNeverHoldUpOtherClients) {
     EXPECT_EQ(openDb()->listSaves(openDb()->findAccount("good")->id).size(), 1u);
 }
 
-TEST_P(ServerTest, RepeatedFailuresLockTheAccountThenTheAddress) {
-    auto s = start();
+// The save of upload `seq` by account `k`: distinct, and with marker words inside.
+std::string numberedSave(int k, int seq) {
+    return "{\"账号\":" + std::to_string(k) + ",\"序号\":" + std::to_string(seq) +
+           ",\"名字\":\"上传的分割符号尾验证结束\",\"填充\":\"" +
+           std::string(size_t(1000 + (seq * 37) % 3000), char('a' + k)) + "\"}";
+}
+
+// One figure of /metrics, or -1 when it is missing.
+long long metric(int httpPort, const std::string& series) {
+    const std::string body = httpGet(httpPort, "/metrics", "127.0.0.250").body;
+    const size_t at = body.find("\n" + series + " ");
+    if (at == std::string::npos) return -1;
+    return std::stoll(body.substr(at + series.size() + 2));
+}
+
+SendOptions fromAddress(const char* address) {
+    SendOptions o;
+    o.from = address;
+    return o;
+}
+
+// A wait long enough that no test outlasts it: an account at its limit stays there.
+const std::vector<std::string> kLongDelays = {"--set", "security.account_delay_seconds=600"};
+
+TEST_P(ServerTest, RepeatedFailuresSlowTheAccountThenLockTheAddress) {
+    auto s = start(kLongDelays);
     const int port = s->savePort();
-    ASSERT_EQ(talk(port, registerRequest("victim", "right")).reply, reply::kRegistered);
-    ASSERT_EQ(talk(port, registerRequest("bystander", "mine")).reply, reply::kRegistered);
+    for (const char* name : {"victim", "bystander", "newcomer"})
+        ASSERT_EQ(talk(port, registerRequest(name, "right")).reply, reply::kRegistered);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(talk(port, loginRequest("victim", "guess" + std::to_string(i))).reply, "登录账号或密码错误")
             << i;
-    // Locked: even the right password is refused now, on every operation.
+    // The next try must wait: even the right password is refused now, on every operation.
     EXPECT_EQ(talk(port, loginRequest("victim", "right")).reply, reply::lockedOut(svc::wire::Op::Login));
     EXPECT_EQ(talk(port, downloadRequest("victim", "right")).reply,
               reply::lockedOut(svc::wire::Op::Download));
     EXPECT_EQ(talk(port, uploadRequest("victim", "right", "{}")).reply,
               reply::lockedOut(svc::wire::Op::Upload));
     // Other accounts from the same address still work, until the address has failed ten times.
-    EXPECT_EQ(talk(port, loginRequest("bystander", "mine")).reply, reply::kLoggedIn);
+    EXPECT_EQ(talk(port, loginRequest("bystander", "right")).reply, reply::kLoggedIn);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(talk(port, loginRequest("ghost" + std::to_string(i), "x")).reply, "登录账号或密码错误");
-    EXPECT_EQ(talk(port, loginRequest("bystander", "mine")).reply, reply::lockedOut(svc::wire::Op::Login));
+    EXPECT_EQ(talk(port, loginRequest("newcomer", "right")).reply, reply::lockedOut(svc::wire::Op::Login));
+    // An account that logged in from here before is not locked out by the others' failures.
+    EXPECT_EQ(talk(port, loginRequest("bystander", "right")).reply, reply::kLoggedIn);
     EXPECT_NE(s->log().find("locked after repeated failures"), std::string::npos);
+    EXPECT_EQ(metric(s->httpPort(), "idle_refusals_total{kind=\"locked\"}"), 4);
+    EXPECT_EQ(metric(s->httpPort(), "idle_refusals_total{kind=\"wrong_credentials\"}"), 10);
 }
 
-// The save of upload `seq` by account `k`: distinct, and with marker words inside.
-std::string numberedSave(int k, int seq) {
-    return "{\"账号\":" + std::to_string(k) + ",\"序号\":" + std::to_string(seq) +
-           ",\"名字\":\"上传的分割符号尾验证结束\",\"填充\":\"" +
-           std::string(size_t(1000 + (seq * 37) % 3000), char('a' + k)) + "\"}";
+TEST_P(ServerTest, ABurstOfWrongLoginsIsEvaluatedOnlyUpToTheLimit) {
+    auto s = start(kLongDelays);
+    const int port = s->savePort();
+    ASSERT_EQ(talk(port, registerRequest("victim", "right")).reply, reply::kRegistered);
+    // 200 guesses at once from eight addresses (under the connection cap of each), the right one among
+    // them.
+    constexpr int kGuesses = 200, kRight = 120;
+    const std::array<const char*, 8> from = {"127.0.0.10", "127.0.0.11", "127.0.0.12", "127.0.0.13",
+                                             "127.0.0.14", "127.0.0.15", "127.0.0.16", "127.0.0.17"};
+    std::vector<std::string> replies(kGuesses);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kGuesses; ++i)
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (ready < kGuesses) std::this_thread::yield();
+            replies[size_t(i)] =
+                talk(port, loginRequest("victim", i == kRight ? "right" : "guess" + std::to_string(i)),
+                     fromAddress(from[size_t(i) % from.size()]))
+                    .reply;
+        });
+    for (auto& t : threads) t.join();
+    int wrong = 0, locked = 0;
+    for (int i = 0; i < kGuesses; ++i) {
+        if (replies[size_t(i)] == "登录账号或密码错误") ++wrong;
+        if (replies[size_t(i)] == reply::lockedOut(svc::wire::Op::Login)) ++locked;
+    }
+    const bool rightIn = replies[kRight] == reply::kLoggedIn;
+    EXPECT_LE(wrong, 5);
+    EXPECT_EQ(wrong + locked + int(rightIn), kGuesses);
+    // Every password checked is one of those five, or the right one when it came early enough.
+    EXPECT_EQ(metric(s->httpPort(), "idle_password_checks_total"), wrong + int(rightIn));
+    // Past the limit the right password gets nowhere either.
+    EXPECT_EQ(talk(port, loginRequest("victim", "right"), fromAddress("127.0.0.2")).reply,
+              reply::lockedOut(svc::wire::Op::Login));
+}
+
+TEST_P(ServerTest, AVictimLogsInFromItsOwnAddressWhileAnAttackerHammersIt) {
+    auto s = start(kLongDelays);
+    const int port = s->savePort();
+    const SendOptions home = fromAddress("127.0.0.5"), attacker = fromAddress("127.0.0.9");
+    ASSERT_EQ(talk(port, registerRequest("victim", "right"), home).reply, reply::kRegistered);
+    ASSERT_EQ(talk(port, loginRequest("victim", "right"), home).reply, reply::kLoggedIn);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> tries{0};
+    std::thread hammer([&] {
+        while (!stop) {
+            talk(port, loginRequest("victim", "guess" + std::to_string(tries)), attacker);
+            talk(port, loginRequest("other" + std::to_string(tries), "guess"), attacker);
+            ++tries;
+        }
+    });
+    while (tries < 20) std::this_thread::sleep_for(5ms);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(talk(port, loginRequest("victim", "right"), home).reply, reply::kLoggedIn);
+        EXPECT_EQ(talk(port, uploadRequest("victim", "right", numberedSave(0, i)), home).reply,
+                  reply::kUploaded);
+        EXPECT_EQ(downloadedSave(talk(port, downloadRequest("victim", "right"), home).reply),
+                  numberedSave(0, i));
+    }
+    stop = true;
+    hammer.join();
+    // The attacker's address is locked, and a device the account never used waits its turn.
+    EXPECT_EQ(talk(port, loginRequest("victim", "right"), attacker).reply,
+              reply::lockedOut(svc::wire::Op::Login));
+    EXPECT_EQ(talk(port, loginRequest("victim", "right"), fromAddress("127.0.0.6")).reply,
+              reply::lockedOut(svc::wire::Op::Login));
+    // Of all the attacker's guesses, only the first few were ever checked.
+    EXPECT_LE(metric(s->httpPort(), "idle_password_checks_total"), 10 + 1 + 5 * 3);
 }
 
 TEST_P(ServerTest, AKilledServerKeepsEveryAcknowledgedUpload) {
@@ -290,6 +383,29 @@ TEST_P(ServerTest, TwoInstancesServeOneDatabase) {
     t.join();
     auto last = downloadedSave(talk(b->savePort(), downloadRequest("shared", "pw")).reply);
     EXPECT_TRUE(last == numberedSave(0, 19) || last == numberedSave(1, 19));
+}
+
+TEST_P(ServerTest, InstancesSharingPostgresqlShareTheLoginCounters) {
+    if (GetParam() != "postgresql") GTEST_SKIP() << "instances on SQLite keep their counters in memory";
+    auto a = start(kLongDelays);
+    auto b = start(kLongDelays);
+    const SendOptions home = fromAddress("127.0.0.5");
+    ASSERT_EQ(talk(a->savePort(), registerRequest("victim", "right")).reply, reply::kRegistered);
+    ASSERT_EQ(talk(a->savePort(), loginRequest("victim", "right"), home).reply, reply::kLoggedIn);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(talk(i % 2 ? a->savePort() : b->savePort(), loginRequest("victim", "guess")).reply,
+                  "登录账号或密码错误");
+    // The second instance gives no second allowance, to the account or to the address.
+    for (auto* s : {a.get(), b.get()})
+        EXPECT_EQ(talk(s->savePort(), loginRequest("victim", "right")).reply,
+                  reply::lockedOut(svc::wire::Op::Login));
+    for (int i = 0; i < 5; ++i) talk(b->savePort(), loginRequest("ghost" + std::to_string(i), "x"));
+    EXPECT_EQ(talk(a->savePort(), loginRequest("ghost9", "x")).reply, reply::lockedOut(svc::wire::Op::Login));
+    // The device known to one instance is known to the other.
+    EXPECT_EQ(talk(b->savePort(), loginRequest("victim", "right"), home).reply, reply::kLoggedIn);
+    EXPECT_EQ(metric(a->httpPort(), "idle_password_checks_total") +
+                  metric(b->httpPort(), "idle_password_checks_total"),
+              1 + 10 + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServerTest, ::testing::Values("sqlite", "postgresql"),
