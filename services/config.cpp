@@ -84,6 +84,7 @@ const std::vector<Setting>& settings() {
                                  printable(s) && s.size() <= 1024);
                      })});
         t.push_back(intSetting("storage.readers", &ServicesConfig::storageReaders, 1, 64));
+        t.push_back(intSetting("storage.health_probe_ms", &ServicesConfig::healthProbeMs, 0, 3600000));
         // libsodium's own floor is 1 pass and 8 KiB; tests go that low, a deployment should not.
         t.push_back(intSetting("security.argon2_opslimit", &ServicesConfig::argon2Opslimit, 1, 64));
         t.push_back(

@@ -19,7 +19,8 @@ struct ServicesConfig {
 
     // [storage] "" keeps accounts in accounts.db (SQLite) in the data directory.
     std::string storageUrl;
-    int storageReaders = 4;  // reading connections; writes go through one group-committing connection
+    int storageReaders = 4;    // reading connections; writes go through one group-committing connection
+    int healthProbeMs = 1000;  // /healthz writes a probe at most this often
 
     // [security]
     int argon2Opslimit = 2;         // passes; 2 and 19 MiB are the least a deployment should use

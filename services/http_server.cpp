@@ -132,15 +132,20 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
                     plain(http::status::ok, std::string(kGroupPage), keep, "text/html; charset=utf-8"), route,
                     false);
             case kHealth: {
+                // Healthy only while the database both answers and takes writes.
                 auto self = shared_from_this();
-                auto answer = [self, keep](bool ok) {
-                    asio::post(self->stream_.get_executor(), [self, keep, ok] {
+                auto answer = [self, keep](bool ok, std::string why) {
+                    asio::post(self->stream_.get_executor(), [self, keep, ok, why = std::move(why)] {
                         self->send(self->plain(ok ? http::status::ok : http::status::service_unavailable,
-                                               ok ? "ok\n" : "storage unavailable\n", keep),
+                                               ok ? "ok\n" : why + "\n", keep),
                                    kHealth, !ok);
                     });
                 };
-                if (!ctx_.store.ping(answer)) answer(false);
+                auto pinged = [self, answer](bool ok) {
+                    if (!ok) return answer(false, "storage unavailable");
+                    self->ctx_.store.writeHealth(self->ctx_.config.healthProbeMs, answer);
+                };
+                if (!ctx_.store.ping(pinged)) answer(false, "storage unavailable");
                 return;
             }
             case kOther:

@@ -53,6 +53,9 @@ class StoreConnection {
     virtual void setCurrentSave(int64_t accountId, int64_t saveId) = 0;
     // A trivial query, to tell whether the database answers.
     virtual void ping() = 0;
+    // A small write of no meaning, inside the transaction, that needs what an upload needs: a row
+    // changed and, for a database in local files, fresh space in their directory.
+    virtual void writeProbe(int64_t nowMs) = 0;
 
     // Back ends with a write-ahead log to fold back into the database (SQLite) can leave that work to
     // a background thread: the writer stops doing it on commit, and checkpoint() does it without

@@ -97,6 +97,7 @@ class PgConnection final : public StoreConnection {
                 "CREATE UNLOGGED TABLE IF NOT EXISTS login_counters("
                 " key TEXT PRIMARY KEY, failures BIGINT NOT NULL, last_ms BIGINT NOT NULL)");
             exec("CREATE TABLE IF NOT EXISTS login_devices(key TEXT PRIMARY KEY, last_ms BIGINT NOT NULL)");
+            exec("CREATE TABLE IF NOT EXISTS write_probe(id INTEGER PRIMARY KEY, at_ms BIGINT NOT NULL)");
             exec(kSchemaUnlock);
         } catch (...) {
             PQfinish(conn_);
@@ -155,6 +156,12 @@ class PgConnection final : public StoreConnection {
               {Param::int8(saveId), Param::int8(accountId)});
     }
     void ping() override { exec("SELECT 1"); }
+    void writeProbe(int64_t nowMs) override {
+        query(
+            "INSERT INTO write_probe(id, at_ms) VALUES(1, $1) ON CONFLICT (id) DO UPDATE SET at_ms = "
+            "EXCLUDED.at_ms",
+            {Param::int8(nowMs)});
+    }
     // The server orders concurrent transactions itself (and flushes their commits together), so several
     // connections may write at once.
     int parallelWriters() const override { return 4; }

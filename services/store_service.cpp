@@ -4,6 +4,8 @@
 #include <chrono>
 #include <unordered_set>
 
+#include "services/limits.h"
+
 namespace svc {
 
 Store::Store(Open open, int readers, std::function<void(const std::string&)> onError)
@@ -123,6 +125,50 @@ bool Store::settleLogin(LoginAdmission admission, bool succeeded, int64_t nowMs)
                        [] {}});
 }
 
+void Store::writeHealth(int64_t probeEveryMs, std::function<void(bool, std::string)> done) {
+    constexpr int64_t kFailureCountsMs = 60000;
+    auto verdict = [this] {
+        // Under the lock.
+        const int64_t now = steadyMs();
+        if (!probeOk_) return std::pair(false, "write probe failed: " + writeError_);
+        if (lastWriteFailMs_ > lastWriteOkMs_ && now - lastWriteFailMs_ < kFailureCountsMs)
+            return std::pair(false, "last writes failed: " + writeError_);
+        return std::pair(true, std::string());
+    };
+    std::unique_lock lock(mutex_);
+    if (lastProbeMs_ != 0 && !probing_ && steadyMs() - lastProbeMs_ < probeEveryMs) {
+        auto [ok, why] = verdict();
+        lock.unlock();
+        return done(ok, std::move(why));
+    }
+    probeWaiters_.push_back(std::move(done));
+    if (probing_) return;
+    probing_ = true;
+    WriteJob job;
+    job.probe = true;
+    job.done = [this, verdict](bool ok, bool) {
+        std::vector<std::function<void(bool, std::string)>> waiters;
+        std::pair<bool, std::string> answer;
+        {
+            std::lock_guard l(mutex_);
+            probing_ = false;
+            probeOk_ = ok;
+            lastProbeMs_ = steadyMs();
+            if (!ok && writeError_.empty()) writeError_ = "the write queue is full";
+            answer = verdict();
+            waiters.swap(probeWaiters_);
+        }
+        for (auto& w : waiters) w(answer.first, answer.second);
+    };
+    if (stopping_ || writes_.size() >= kMaxQueued) {
+        lock.unlock();
+        return job.done(false, false);
+    }
+    writes_.push_back(std::move(job));
+    lock.unlock();
+    writeWake_.notify_one();
+}
+
 uint64_t Store::writesCommitted() const {
     std::lock_guard lock(mutex_);
     return writesCommitted_;
@@ -168,7 +214,9 @@ bool Store::commitBatch(StoreConnection& c, std::vector<WriteJob>& batch) {
                                 std::chrono::system_clock::now().time_since_epoch())
                                 .count();
         for (auto& j : batch) {
-            if (j.create)
+            if (j.probe)
+                c.writeProbe(now);
+            else if (j.create)
                 j.created = c.insertAccount(j.name, j.hash, now);
             else
                 c.addSave(j.accountId, j.body, now);
@@ -176,13 +224,19 @@ bool Store::commitBatch(StoreConnection& c, std::vector<WriteJob>& batch) {
         c.commit();
         return true;
     } catch (const std::exception& e) {
-        onError_(std::string("storage write failed: ") + e.what());
+        noteWriteError(std::string("storage write failed: ") + e.what());
         try {
             c.rollback();
         } catch (const std::exception&) {
         }
         return false;
     }
+}
+
+void Store::noteWriteError(const std::string& line) {
+    onError_(line);
+    std::lock_guard lock(mutex_);
+    writeError_ = line;
 }
 
 void Store::checkpointLoop() {
@@ -208,6 +262,7 @@ void Store::checkpointLoop() {
 }
 
 std::string Store::keyOf(const WriteJob& j) {
+    if (j.probe) return "p";
     return j.create ? "n" + j.name : "i" + std::to_string(j.accountId);
 }
 
@@ -250,10 +305,15 @@ void Store::writeLoop(std::unique_ptr<StoreConnection> conn) {
             return a.create ? a.name < b.name : a.accountId < b.accountId;
         });
         auto deliver = [&](std::vector<WriteJob>& jobs, bool ok) {
-            if (ok) {
+            {
                 std::lock_guard lock(mutex_);
-                writesCommitted_ += jobs.size();
-                ++commits_;
+                if (ok) {
+                    writesCommitted_ += jobs.size();
+                    ++commits_;
+                }
+                // Only the writes players make count as the last writes; a probe answers for itself.
+                if (std::any_of(jobs.begin(), jobs.end(), [](const WriteJob& j) { return !j.probe; }))
+                    (ok ? lastWriteOkMs_ : lastWriteFailMs_) = steadyMs();
             }
             for (auto& j : jobs) j.done(ok, ok && j.created);
         };
@@ -274,7 +334,7 @@ void Store::writeLoop(std::unique_ptr<StoreConnection> conn) {
                 conn = open_();
                 conn->deferCheckpoints();
             } catch (const std::exception& e) {
-                onError_(std::string("storage unavailable: ") + e.what());
+                noteWriteError(std::string("storage unavailable: ") + e.what());
                 deliver(batch, false);
                 continue;
             }
@@ -296,7 +356,7 @@ void Store::writeLoop(std::unique_ptr<StoreConnection> conn) {
                 }
                 ok = commitBatch(*conn, one);
             } catch (const std::exception& e) {
-                onError_(std::string("storage unavailable: ") + e.what());
+                noteWriteError(std::string("storage unavailable: ") + e.what());
             }
             if (!ok) conn.reset();
             deliver(one, ok);

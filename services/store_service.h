@@ -42,6 +42,10 @@ class Store {
     bool createAccount(std::string name, std::string passwordHash,
                        std::function<void(bool ok, bool created)> done);
     bool addSave(int64_t accountId, std::string body, std::function<void(bool ok)> done);
+    // Whether writes reach the database: a probe committed the way uploads are (at most one per
+    // `probeEveryMs`; calls in between share the last one's result), and no upload or registration
+    // failing in the last minute without a good one since. `why` says what failed.
+    void writeHealth(int64_t probeEveryMs, std::function<void(bool ok, std::string why)> done);
     // The login counters kept in the database (when sharesLoginCounters()).
     bool admitLogin(const LoginLimits& limits, LoginKeys keys, int64_t nowMs,
                     std::function<void(bool ok, LoginAdmission)> done);
@@ -58,7 +62,8 @@ class Store {
         std::function<void()> fail;
     };
     struct WriteJob {
-        bool create = false;  // else a save
+        bool create = false;  // else a save, or a probe
+        bool probe = false;
         std::string name, hash;
         int64_t accountId = 0;
         std::string body;
@@ -74,6 +79,8 @@ class Store {
     void checkpointLoop();
     // Runs the jobs in one transaction; false when anything failed (then nothing of it was kept).
     bool commitBatch(StoreConnection& c, std::vector<WriteJob>& batch);
+    // Logs a failed write and keeps its reason for writeHealth().
+    void noteWriteError(const std::string& line);
 
     Open open_;
     int readerCount_;
@@ -88,6 +95,11 @@ class Store {
     std::deque<ReadJob> reads_;
     std::deque<WriteJob> writes_;
     bool stopping_ = false;
+    // What the writes have been doing, for writeHealth(); steady-clock milliseconds.
+    int64_t lastWriteOkMs_ = 0, lastWriteFailMs_ = 0, lastProbeMs_ = 0;
+    bool probeOk_ = false, probing_ = false;
+    std::string writeError_;
+    std::vector<std::function<void(bool, std::string)>> probeWaiters_;
     bool sharesLoginCounters_ = false;
     uint64_t writesCommitted_ = 0, commits_ = 0;
     std::vector<std::unique_ptr<StoreConnection>> readerConns_;

@@ -1,7 +1,11 @@
 // SQLite back end: one file in WAL mode with synchronous=FULL, so a commit is on disk before its
 // caller hears of it, and readers never wait for the writer.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "services/store.h"
@@ -75,7 +79,8 @@ class Statement {
 
 class SqliteConnection final : public StoreConnection {
   public:
-    explicit SqliteConnection(const std::string& path) {
+    explicit SqliteConnection(const std::string& path)
+        : probePath_(path + "-probe-" + std::to_string(::getpid())) {
         int rc = sqlite3_open_v2(path.c_str(), &db_,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
@@ -105,6 +110,7 @@ class SqliteConnection final : public StoreConnection {
                 " created_ms INTEGER NOT NULL,"
                 " body BLOB NOT NULL)");
             exec("CREATE INDEX IF NOT EXISTS saves_by_account ON saves(account_id, id)");
+            exec("CREATE TABLE IF NOT EXISTS write_probe(id INTEGER PRIMARY KEY, at_ms INTEGER NOT NULL)");
             exec("COMMIT");
             prepare();
         } catch (...) {
@@ -162,6 +168,20 @@ class SqliteConnection final : public StoreConnection {
         statements_->setCurrent.bind(saveId, accountId).run();
     }
     void ping() override { exec("SELECT 1"); }
+    void writeProbe(int64_t nowMs) override {
+        statements_->probe.bind(nowMs).run();
+        // A row rewritten in place may fit pages the log already holds, so also ask the directory for a
+        // page of fresh space, as a growing log or database would.
+        const int fd = ::open(probePath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw StoreError("write probe: cannot create " + probePath_ + ": " + std::strerror(errno));
+        static const std::string page(4096, 'p');
+        const bool wrote = ::write(fd, page.data(), page.size()) == ssize_t(page.size()) && ::fsync(fd) == 0;
+        const int err = errno;
+        ::close(fd);
+        ::unlink(probePath_.c_str());
+        if (!wrote) throw StoreError("write probe: " + probePath_ + ": " + std::strerror(err));
+    }
     void deferCheckpoints() override { exec("PRAGMA wal_autocheckpoint=0"); }
     // PASSIVE copies what no reader still needs and never waits for the writer.
     void checkpoint() override { exec("PRAGMA wal_checkpoint(PASSIVE)"); }
@@ -181,11 +201,13 @@ class SqliteConnection final : public StoreConnection {
               currentSave(db,
                           "SELECT s.body FROM accounts a JOIN saves s ON s.id = a.current_save"
                           " WHERE a.id = ?1"),
-              listSaves(
-                  db,
-                  "SELECT s.id, s.created_ms, s.id = a.current_save, s.body FROM saves s"
-                  " JOIN accounts a ON a.id = s.account_id WHERE s.account_id = ?1 ORDER BY s.id DESC") {}
-        Statement findAccount, insertAccount, insertSave, setCurrent, prune, currentSave, listSaves;
+              listSaves(db,
+                        "SELECT s.id, s.created_ms, s.id = a.current_save, s.body FROM saves s"
+                        " JOIN accounts a ON a.id = s.account_id WHERE s.account_id = ?1 ORDER BY s.id DESC"),
+              probe(db,
+                    "INSERT INTO write_probe(id, at_ms) VALUES(1, ?1)"
+                    " ON CONFLICT(id) DO UPDATE SET at_ms = excluded.at_ms") {}
+        Statement findAccount, insertAccount, insertSave, setCurrent, prune, currentSave, listSaves, probe;
     };
 
     void prepare() { statements_ = std::make_unique<Statements>(db_); }
@@ -203,6 +225,7 @@ class SqliteConnection final : public StoreConnection {
         }
     }
 
+    std::string probePath_;
     sqlite3* db_ = nullptr;
     std::unique_ptr<Statements> statements_;
 };
