@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/float_chars.h"
+
 namespace app {
 
 std::string colorText(plat::Color c) {
@@ -14,7 +16,7 @@ std::string colorText(plat::Color c) {
 
 double shortFloat(float f) {
     char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf - 1, f);
+    auto res = plat::toChars(buf, buf + sizeof buf - 1, f);
     *res.ptr = '\0';
     return std::strtod(buf, nullptr);
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <unordered_set>
 
+#include "platform/float_chars.h"
+
 namespace app::web {
 
 using nlohmann::json;
@@ -18,7 +20,7 @@ namespace {
 double wireFloat(float f) {
     if (!std::isfinite(f)) return 0;
     char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf - 1, f);
+    auto res = plat::toChars(buf, buf + sizeof buf - 1, f);
     *res.ptr = '\0';
     return std::strtod(buf, nullptr);
 }

@@ -1,6 +1,5 @@
 #include "growth/shengji.h"
 
-#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "growth/growth_items.h"
 #include "growth/upgrade_rules.h"
 #include "platform/engine.h"
+#include "platform/float_chars.h"
 #include "platform/node.h"
 #include "platform/number_text.h"
 #include "platform/ui.h"
@@ -54,7 +54,7 @@ std::string 技能描述文本(const std::string& 描述, const std::string& fac
 
 // A double as its bits: the same bits always format to the same text.
 uint64_t 位(double v) {
-    return std::bit_cast<uint64_t>(v);
+    return plat::bitsOf(v);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include "platform/number_text.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "platform/float_chars.h"
 
 namespace plat {
 
@@ -35,7 +36,7 @@ Digits15 digits15Exact(double v) {
     Digits15 d;
     // Scientific with 14 decimals is exactly 15 significant digits, correctly rounded.
     char buf[40];
-    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    auto res = toCharsScientific(buf, buf + sizeof buf, v, 14);
     const char* p = buf;
     if (*p == '-') {
         d.negative = true;
@@ -64,7 +65,7 @@ bool digits15Fast(double a, Digits15& d) {
     if (!(a >= 1e-8 && a < 1e15)) return false;
     // a lies in [2^b, 2^(b+1)); floor(b × log10 2) is its decimal exponent or one below it. The
     // integer form of log10 2 (78913 / 2^18) is exact enough for |b| < 1000.
-    const int b = int((std::bit_cast<uint64_t>(a) >> 52) & 0x7FF) - 1023;
+    const int b = int((bitsOf(a) >> 52) & 0x7FF) - 1023;
     int e = (b * 78913) >> 18;
     double hi = 0, lo = 0;
     for (int tries = 0;; ++tries) {
@@ -294,7 +295,7 @@ std::optional<double> parseDouble(std::string_view text) {
             return std::nullopt;
     }
     double v = 0;
-    auto r = std::from_chars(first, last, v, std::chars_format::general);
+    auto r = fromChars(first, last, v);
     if (r.ec != std::errc() || r.ptr != last) return std::nullopt;
     return v;
 }

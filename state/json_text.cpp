@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/float_chars.h"
+
 namespace game::json {
 
 namespace {
@@ -86,7 +88,7 @@ bool appendGeneral15(Out& out, double v) {
         return false;
     }
     // d.dddddddddddddde±XX: 15 significant digits, correctly rounded from the binary value.
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    auto r = plat::toCharsScientific(buf, buf + sizeof buf, v, 14);
     const char* p = buf;
     const char* end = r.ptr;
     bool neg = *p == '-';
@@ -513,7 +515,7 @@ bool Reader::readDouble(double& out) {
     bool integral;
     if (!numberToken(t, integral)) return false;
     double v = 0;
-    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    auto r = plat::fromChars(t.data(), t.data() + t.size(), v);
     if (r.ec == std::errc::result_out_of_range) {
         // Beyond the double range: infinity when the magnitude is huge, zero when it is tiny.
         bool neg = t[0] == '-';
