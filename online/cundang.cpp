@@ -142,10 +142,8 @@ void cundang::awake() {
 
 void cundang::onDestroy() {
     if (instance == this) instance = nullptr;
-    // A worker still out finishes on its own: it holds the mailbox and its connection, and its
-    // exchange is bounded by the timeouts (or cut short when the network shuts down).
-    for (auto& t : 工作线程_)
-        if (t.joinable()) t.detach();
+    // A request still out finishes on its own: it holds the mailbox, and its exchange is bounded by the
+    // timeouts (or cut short when the network shuts down).
 }
 
 void cundang::准备() {
@@ -236,17 +234,10 @@ void cundang::开始(std::string request, size_t cap, int kind) {
         信箱_->完成 = false;
     }
     std::shared_ptr<信箱> box = 信箱_;
-    try {
-        工作线程_.emplace_back([tcp, server, request = std::move(request), cap, timeout, kind, box,
-                                account = std::move(account), password = std::move(password)] {
-            plat::TcpResult res = tcp->exchange(server, request, cap, timeout);
-            处理回复(*box, kind, res, account, password);
-        });
-    } catch (const std::system_error& e) {
-        plat::log().error("cannot start the cloud-save worker: {}", e.what());
-        return;
-    }
     请求中_ = true;
+    tcp->exchangeAsync(server, std::move(request), cap, timeout,
+                       [kind, box, account = std::move(account), password = std::move(password)](
+                           plat::TcpResult res) { 处理回复(*box, kind, res, account, password); });
     提示("");  // the answer to this request shows here
 }
 
@@ -319,12 +310,7 @@ void cundang::收信() {
         settings.set(k上传次数, settings.get(k上传次数) - 1);
         刷新UI();
     }
-    if (done && 请求中_) {
-        for (auto& t : 工作线程_)
-            if (t.joinable()) t.join();
-        工作线程_.clear();
-        请求中_ = false;
-    }
+    if (done && 请求中_) 请求中_ = false;
 }
 
 }  // namespace game

@@ -1,14 +1,14 @@
 #pragma once
 // The cloud-save panel `cundang`: register an account, log in (which binds it to this game), upload the
-// live record and download a stored one, three uploads and three downloads a day. Each request runs on
-// a worker thread with its own connection; results come back through a small mailbox under a mutex,
-// which the panel empties once per frame on the main thread. Only the main thread reads or replaces
+// live record and download a stored one, three uploads and three downloads a day. Each request is one
+// asynchronous exchange with its own connection (a worker thread natively, the page's own request in
+// the phone build); results come back through a small mailbox under a mutex, which the panel empties
+// once per frame on the main thread. Only the main thread reads or replaces
 // the live record.
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -85,7 +85,6 @@ class cundang : public plat::Component {
 
     std::shared_ptr<信箱> 信箱_ = std::make_shared<信箱>();
     bool 请求中_ = false;
-    std::vector<std::thread> 工作线程_;
 };
 
 }  // namespace game

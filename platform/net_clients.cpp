@@ -595,6 +595,19 @@ void SocketHttpClient::get(const std::string& url, int timeoutMs, std::function<
 SocketTcpClient::SocketTcpClient(std::shared_ptr<NetHub> hub, NetOptions options)
     : hub_(std::move(hub)), options_(std::move(options)) {}
 
+void SocketTcpClient::exchangeAsync(std::string hostPort, std::string request, size_t maxReply, int timeoutMs,
+                                    std::function<void(TcpResult)> done) {
+    auto self = std::static_pointer_cast<SocketTcpClient>(shared_from_this());
+    bool started =
+        hub_->spawn([self, hostPort = std::move(hostPort), request = std::move(request), maxReply, timeoutMs,
+                     done] { done(self->exchange(hostPort, request, maxReply, timeoutMs)); });
+    if (!started) {
+        TcpResult r;
+        r.error = "cancelled";
+        done(std::move(r));
+    }
+}
+
 TcpResult SocketTcpClient::exchange(const std::string& hostPort, const std::string& request, size_t maxReply,
                                     int timeoutMs) {
     TcpResult r;

@@ -90,6 +90,9 @@ class SocketTcpClient final : public TcpClient {
     SocketTcpClient(std::shared_ptr<NetHub> hub, NetOptions options);
     TcpResult exchange(const std::string& hostPort, const std::string& request, size_t maxReply,
                        int timeoutMs) override;
+    // On a worker of the hub, so that closing the hub also waits for it.
+    void exchangeAsync(std::string hostPort, std::string request, size_t maxReply, int timeoutMs,
+                       std::function<void(TcpResult)> done) override;
 
   private:
     std::shared_ptr<NetHub> hub_;

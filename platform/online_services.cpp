@@ -211,12 +211,6 @@ class HttpPlayTime final : public PlayTimeService {
     int timeout_;
 };
 
-// No system browser behind the web view: the address goes to the diagnostic log for whoever runs it.
-class LoggedPages final : public WebPages {
-  public:
-    void open(const std::string& url) override { log().info("web page asked for: {}", url); }
-};
-
 std::string withoutTrailingSlash(std::string s) {
     while (!s.empty() && s.back() == '/') s.pop_back();
     return s;
@@ -245,6 +239,12 @@ std::shared_ptr<Advertising> makeAdStandIn(Engine& engine, bool overlay, double 
     return std::make_shared<AdStandIn>(engine, overlay, seconds);
 }
 
+std::shared_ptr<Advertising> makeAdStandIn(Engine& engine, const OnlineOptions& o) {
+    auto ads = std::make_shared<AdStandIn>(engine, o.adOverlay, o.adSeconds);
+    ads->setOverlaySeconds(o.overlaySeconds);
+    return ads;
+}
+
 std::shared_ptr<LoginService> makeHttpLogin(std::shared_ptr<HttpClient> http, std::string baseUrl,
                                             std::string clientId, int timeoutMs) {
     return std::make_shared<HttpLogin>(std::move(http), withoutTrailingSlash(std::move(baseUrl)),
@@ -255,32 +255,6 @@ std::shared_ptr<PlayTimeService> makeHttpPlayTime(std::shared_ptr<HttpClient> ht
                                                   std::string clientId, int timeoutMs) {
     return std::make_shared<HttpPlayTime>(std::move(http), withoutTrailingSlash(std::move(baseUrl)),
                                           std::move(clientId), timeoutMs);
-}
-
-OnlineServices::OnlineServices(Engine& engine, OnlineOptions o)
-    : engine_(engine),
-      hub_(std::make_shared<NetHub>([&engine](std::function<void()> fn) { engine.post(std::move(fn)); })) {
-    NetOptions net;
-    net.connectTimeoutMs = o.connectTimeoutMs;
-    net.extraCaFile = o.extraCaFile;
-    Services s = nullServices([&engine](std::function<void()> fn) { engine.post(std::move(fn)); });
-    auto http = std::make_shared<SocketHttpClient>(hub_, net);
-    s.http = http;
-    s.tcp = std::make_shared<SocketTcpClient>(hub_, net);
-    auto ads = std::make_shared<AdStandIn>(engine, o.adOverlay, o.adSeconds);
-    ads->setOverlaySeconds(o.overlaySeconds);
-    s.ads = ads;
-    s.login = makeHttpLogin(http, o.servicesUrl, o.clientId, o.readTimeoutMs);
-    s.playTime = makeHttpPlayTime(http, o.servicesUrl, o.clientId, o.readTimeoutMs);
-    s.pages = std::make_shared<LoggedPages>();
-    engine.services() = std::move(s);
-}
-
-OnlineServices::~OnlineServices() {
-    // Wake every worker and wait for it; what they were doing is dropped, not delivered.
-    hub_->close();
-    Engine* e = &engine_;
-    engine_.services() = nullServices([e](std::function<void()> fn) { e->post(std::move(fn)); });
 }
 
 }  // namespace plat

@@ -1,6 +1,7 @@
 #pragma once
-// The working outside services of a running game: HTTP and TCP clients on sockets, the rewarded-video
-// stand-in, and the login and play-time services reached over HTTP at the services' base URL. While an
+// The working outside services of a running game: HTTP and TCP clients (on sockets natively, on fetch
+// and a WebSocket in the page), the rewarded-video stand-in, and the login and play-time services
+// reached over HTTP at the services' base URL. While an
 // OnlineServices object lives, the engine uses them; when it goes, every network worker is woken and
 // waited for, and the engine falls back to the null services.
 #include <functional>
@@ -43,6 +44,7 @@ class OnlineServices {
 
 // The pieces, for tests that assemble their own.
 std::shared_ptr<Advertising> makeAdStandIn(Engine& engine, bool overlay, double seconds);
+std::shared_ptr<Advertising> makeAdStandIn(Engine& engine, const OnlineOptions& options);
 std::shared_ptr<LoginService> makeHttpLogin(std::shared_ptr<HttpClient> http, std::string baseUrl,
                                             std::string clientId, int timeoutMs);
 std::shared_ptr<PlayTimeService> makeHttpPlayTime(std::shared_ptr<HttpClient> http, std::string baseUrl,

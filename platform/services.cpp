@@ -1,8 +1,27 @@
 #include "platform/services.h"
 
+#include <system_error>
+#include <thread>
 #include <utility>
 
+#include "platform/log.h"
+
 namespace plat {
+
+void TcpClient::exchangeAsync(std::string hostPort, std::string request, size_t maxReply, int timeoutMs,
+                              std::function<void(TcpResult)> done) {
+    try {
+        std::thread([self = shared_from_this(), hostPort = std::move(hostPort), request = std::move(request),
+                     maxReply, timeoutMs, done] {
+            done(self->exchange(hostPort, request, maxReply, timeoutMs));
+        }).detach();
+    } catch (const std::system_error& e) {
+        log().error("cannot start a network worker: {}", e.what());
+        TcpResult r;
+        r.error = "no worker";
+        done(std::move(r));
+    }
+}
 
 namespace {
 
@@ -32,6 +51,9 @@ class NullTcp final : public TcpClient {
         TcpResult r;
         r.error = kUnavailable;
         return r;
+    }
+    void exchangeAsync(std::string, std::string, size_t, int, std::function<void(TcpResult)> done) override {
+        done(exchange({}, {}, 0, 0));
     }
 };
 

@@ -23,18 +23,23 @@ class HttpClient {
     virtual void get(const std::string& url, int timeoutMs, std::function<void(HttpResponse)> done) = 0;
 };
 
-// A blocking TCP exchange meant for a worker thread: connect, send, read until the peer closes, the
-// byte cap or the timeout.
+// A TCP exchange: connect, send, read until the peer closes, the byte cap or the timeout.
 struct TcpResult {
     bool ok = false;
     std::string reply;
     std::string error;
 };
-class TcpClient {
+class TcpClient : public std::enable_shared_from_this<TcpClient> {
   public:
     virtual ~TcpClient() = default;
+    // Blocking: meant for a worker thread.
     virtual TcpResult exchange(const std::string& hostPort, const std::string& request, size_t maxReply,
                                int timeoutMs) = 0;
+    // The same without blocking the caller; `done` runs once, on a worker thread or (where there are no
+    // threads) on the main thread at a later pass, so whoever waits for it polls a mailbox. By default a
+    // worker thread of its own runs exchange(); the client is kept alive until it ends.
+    virtual void exchangeAsync(std::string hostPort, std::string request, size_t maxReply, int timeoutMs,
+                               std::function<void(TcpResult)> done);
 };
 
 class Advertising {
