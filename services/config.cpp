@@ -106,6 +106,7 @@ const std::vector<Setting>& settings() {
         t.push_back(intSetting("limits.max_connections", &ServicesConfig::maxConnections, 1, 1000000));
         t.push_back(intSetting("limits.max_connections_per_address",
                                &ServicesConfig::maxConnectionsPerAddress, 1, 1000000));
+        t.push_back(intSetting("limits.unserved_grace_ms", &ServicesConfig::unservedGraceMs, 0, 3600000));
         t.push_back(
             intSetting("limits.requests_per_minute", &ServicesConfig::requestsPerMinute, 1, 100000000));
         t.push_back(intSetting("limits.http_requests_per_minute", &ServicesConfig::httpRequestsPerMinute, 1,

@@ -38,8 +38,9 @@ struct ServicesConfig {
 
     // [limits]
     int ioThreads = 2;
-    int maxConnections = 1024;
+    int maxConnections = 1024;  // per listener, like the cap per address
     int maxConnectionsPerAddress = 64;
+    int unservedGraceMs = 2000;
     int requestsPerMinute = 600;       // cloud-save requests per address
     int httpRequestsPerMinute = 1200;  // HTTP requests per address
     int maxRequestBytes = 262144;

@@ -4,6 +4,7 @@
 
 #include "services/accounts.h"
 #include "services/config.h"
+#include "services/connections.h"
 #include "services/limits.h"
 #include "services/metrics.h"
 #include "services/stand_ins.h"
@@ -17,7 +18,7 @@ struct ServerContext {
     Store& store;
     Accounts& accounts;
     Metrics& metrics;
-    ConnectionLimiter& connections;  // both listeners together
+    ConnectionPools& connections;  // one pool per listener
     RateLimiter& saveRate;
     RateLimiter& httpRate;
     const TimeSource& time;

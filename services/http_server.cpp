@@ -30,10 +30,16 @@ constexpr std::string_view kGroupPage =
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
   public:
-    HttpSession(tcp::socket socket, ServerContext& ctx, std::shared_ptr<void> ticket, std::string address)
+    HttpSession(tcp::socket socket, ServerContext& ctx, std::shared_ptr<ConnectionSlot> ticket,
+                std::string address)
         : stream_(std::move(socket)), ctx_(ctx), ticket_(std::move(ticket)), address_(std::move(address)) {}
 
     void start() { doRead(); }
+
+    // The pool needs the slot for a newcomer: closed unanswered, from this session's strand.
+    void evict() {
+        asio::post(stream_.get_executor(), [self = shared_from_this()] { self->close(); });
+    }
 
   private:
     void doRead() {
@@ -63,6 +69,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
             return shutdown();
         }
         started_ = nowMicros();
+        ticket_->served(steadyMs());
         handle(parser_->release());
     }
 
@@ -184,7 +191,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
     beast::tcp_stream stream_;
     ServerContext& ctx_;
-    std::shared_ptr<void> ticket_;
+    std::shared_ptr<ConnectionSlot> ticket_;
     std::string address_;
     beast::flat_buffer buffer_{kHeaderLimit + kBodyLimit};
     std::optional<http::request_parser<http::string_body>> parser_;
@@ -196,9 +203,6 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 }  // namespace
 
 HttpListener::HttpListener(asio::io_context& io, ServerContext& ctx)
-    : Listener(io, ctx, [&ctx](tcp::socket socket, std::shared_ptr<void> ticket, std::string address) {
-          std::make_shared<HttpSession>(std::move(socket), ctx, std::move(ticket), std::move(address))
-              ->start();
-      }) {}
+    : Listener(io, ctx, ctx.connections.http, openAs<HttpSession>(ctx)) {}
 
 }  // namespace svc

@@ -17,30 +17,6 @@ int64_t wallMs() {
         .count();
 }
 
-std::shared_ptr<void> ConnectionLimiter::acquire(const std::string& address) {
-    std::lock_guard lock(mutex_);
-    int& mine = byAddress_[address];
-    if (active_ >= total_ || mine >= perAddress_) {
-        if (mine == 0) byAddress_.erase(address);
-        return nullptr;
-    }
-    ++active_;
-    ++mine;
-    return std::shared_ptr<void>(this, [address](ConnectionLimiter* self) { self->release(address); });
-}
-
-void ConnectionLimiter::release(const std::string& address) {
-    std::lock_guard lock(mutex_);
-    --active_;
-    auto it = byAddress_.find(address);
-    if (it != byAddress_.end() && --it->second <= 0) byAddress_.erase(it);
-}
-
-int ConnectionLimiter::active() const {
-    std::lock_guard lock(mutex_);
-    return active_;
-}
-
 bool RateLimiter::allow(const std::string& address, int64_t nowMs) {
     std::lock_guard lock(mutex_);
     const double capacity = perMinute_;

@@ -1,7 +1,7 @@
 #pragma once
-// Guards against one client starving the others: concurrent connection caps and per-address request
-// rates. Times are passed in (milliseconds on a monotonic clock), so the rules can be exercised without
-// waiting.
+// Guards against one client starving the others: per-address request rates (connection caps are in
+// connections.h). Times are passed in (milliseconds on a monotonic clock), so the rules can be
+// exercised without waiting.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,22 +15,6 @@ namespace svc {
 int64_t steadyMs();
 // Milliseconds since the epoch, which instances sharing one database agree on.
 int64_t wallMs();
-
-class ConnectionLimiter {
-  public:
-    ConnectionLimiter(int total, int perAddress) : total_(total), perAddress_(perAddress) {}
-    // A ticket held for the connection's lifetime, or null when a cap is reached. The limiter must
-    // outlive its tickets.
-    std::shared_ptr<void> acquire(const std::string& address);
-    int active() const;
-
-  private:
-    void release(const std::string& address);
-    const int total_, perAddress_;
-    mutable std::mutex mutex_;
-    int active_ = 0;
-    std::unordered_map<std::string, int> byAddress_;
-};
 
 // A token bucket per address: `perMinute` requests in a burst, refilled evenly over a minute.
 class RateLimiter {

@@ -47,8 +47,8 @@ bool bindAcceptor(asio::io_context& io, tcp::acceptor& acceptor, const std::stri
 
 }  // namespace
 
-Listener::Listener(asio::io_context& io, ServerContext& ctx, Open open)
-    : io_(io), ctx_(ctx), open_(std::move(open)), acceptor_(io), retry_(io) {}
+Listener::Listener(asio::io_context& io, ServerContext& ctx, ConnectionLimiter& pool, Open open)
+    : io_(io), ctx_(ctx), pool_(pool), open_(std::move(open)), acceptor_(io), retry_(io) {}
 
 bool Listener::bind(const std::string& hostPort, std::string& error) {
     return bindAcceptor(io_, acceptor_, hostPort, error);
@@ -84,10 +84,14 @@ void Listener::doAccept() {
         auto peer = socket.remote_endpoint(peerEc);
         if (!peerEc) {
             std::string address = peer.address().to_string();
-            if (auto ticket = ctx_.connections.acquire(address)) {
-                open_(std::move(socket), std::move(ticket), std::move(address));
+            auto grant = pool_.acquire(address, steadyMs());
+            if (grant.madeRoom) ctx_.metrics.refused(Metrics::Refusal::Evicted);
+            if (grant.slot) {
+                open_(std::move(socket), std::move(grant.slot), std::move(address));
             } else {
                 ctx_.metrics.connectionRefused();
+                ctx_.metrics.refused(grant.addressFull ? Metrics::Refusal::AddressCap
+                                                       : Metrics::Refusal::ConnectionCap);
                 socket.close(peerEc);
             }
         }

@@ -8,18 +8,21 @@
 #include <memory>
 #include <string>
 
+#include "services/connections.h"
+
 namespace svc {
 
 struct ServerContext;
 
-// Accepts connections until closed, each on a strand of its own. A connection must get a ticket from
-// the shared connection caps, or it is counted as refused and closed; one that does goes to `open` with
-// the ticket (held for as long as the connection lives) and its peer's address.
+// Accepts connections until closed, each on a strand of its own. A connection must get a slot from the
+// listener's pool, or it is counted as refused and closed; one that does goes to `open` with the slot
+// (held for as long as the connection lives, told of every complete request, and given the way to
+// close the connection should the pool need its room) and its peer's address.
 class Listener {
   public:
-    using Open =
-        std::function<void(boost::asio::ip::tcp::socket, std::shared_ptr<void> ticket, std::string address)>;
-    Listener(boost::asio::io_context& io, ServerContext& ctx, Open open);
+    using Open = std::function<void(boost::asio::ip::tcp::socket, std::shared_ptr<ConnectionSlot> slot,
+                                    std::string address)>;
+    Listener(boost::asio::io_context& io, ServerContext& ctx, ConnectionLimiter& pool, Open open);
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
 
@@ -34,10 +37,25 @@ class Listener {
 
     boost::asio::io_context& io_;
     ServerContext& ctx_;
+    ConnectionLimiter& pool_;
     Open open_;
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::steady_timer retry_;  // after a failed accept (out of descriptors), before the next
 };
+
+// Opens each accepted connection as a Session(socket, ctx, slot, address), started at once, whose
+// evict() the pool may call to take its slot for a newcomer.
+template <class Session>
+Listener::Open openAs(ServerContext& ctx) {
+    return [&ctx](boost::asio::ip::tcp::socket socket, std::shared_ptr<ConnectionSlot> slot,
+                  std::string address) {
+        auto s = std::make_shared<Session>(std::move(socket), ctx, slot, std::move(address));
+        slot->onEvict([w = std::weak_ptr<Session>(s)] {
+            if (auto p = w.lock()) p->evict();
+        });
+        s->start();
+    };
+}
 
 // "HOST:PORT" of an endpoint, IPv6 hosts in brackets.
 std::string endpointText(const boost::asio::ip::tcp::endpoint& ep);

@@ -25,7 +25,8 @@ constexpr auto kDrainTime = std::chrono::seconds(1);
 
 class SaveSession : public std::enable_shared_from_this<SaveSession> {
   public:
-    SaveSession(tcp::socket socket, ServerContext& ctx, std::shared_ptr<void> ticket, std::string address)
+    SaveSession(tcp::socket socket, ServerContext& ctx, std::shared_ptr<ConnectionSlot> ticket,
+                std::string address)
         : socket_(std::move(socket)),
           ctx_(ctx),
           ticket_(std::move(ticket)),
@@ -42,6 +43,11 @@ class SaveSession : public std::enable_shared_from_this<SaveSession> {
                 self->onTimeout("request deadline");
         });
         doRead();
+    }
+
+    // The pool needs the slot for a newcomer: closed unanswered, from this session's strand.
+    void evict() {
+        asio::post(socket_.get_executor(), [self = shared_from_this()] { self->close(); });
     }
 
   private:
@@ -112,6 +118,7 @@ class SaveSession : public std::enable_shared_from_this<SaveSession> {
 
     void onRequest() {
         idle_.cancel();
+        ticket_->served(steadyMs());
         const wire::Request& r = reader_.request();
         const wire::Op op = r.op;
         if (!ctx_.saveRate.allow(address_, steadyMs())) {
@@ -259,7 +266,7 @@ class SaveSession : public std::enable_shared_from_this<SaveSession> {
 
     tcp::socket socket_;
     ServerContext& ctx_;
-    std::shared_ptr<void> ticket_;
+    std::shared_ptr<ConnectionSlot> ticket_;
     std::string address_;
     wire::RequestReader reader_;
     asio::steady_timer deadline_, idle_;
@@ -275,9 +282,6 @@ class SaveSession : public std::enable_shared_from_this<SaveSession> {
 }  // namespace
 
 SaveListener::SaveListener(asio::io_context& io, ServerContext& ctx)
-    : Listener(io, ctx, [&ctx](tcp::socket socket, std::shared_ptr<void> ticket, std::string address) {
-          std::make_shared<SaveSession>(std::move(socket), ctx, std::move(ticket), std::move(address))
-              ->start();
-      }) {}
+    : Listener(io, ctx, ctx.connections.save, openAs<SaveSession>(ctx)) {}
 
 }  // namespace svc

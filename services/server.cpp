@@ -1,7 +1,9 @@
 #include "services/server.h"
 
+#include <sys/resource.h>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+
 #include <csignal>
 #include <thread>
 #include <vector>
@@ -20,7 +22,8 @@ namespace asio = boost::asio;
 // is still there while the io_context destroys handlers it never ran.
 struct Server::Parts {
     Parts(const ServicesConfig& c, const std::string& dataDir, spdlog::logger& log)
-        : connections(c.maxConnections, c.maxConnectionsPerAddress),
+        : connections{{c.maxConnections, c.maxConnectionsPerAddress, c.unservedGraceMs},
+                      {c.maxConnections, c.maxConnectionsPerAddress, c.unservedGraceMs}},
           saveRate(c.requestsPerMinute),
           httpRate(c.httpRequestsPerMinute),
           time(c.timeFixed.empty() ? std::nullopt : parseUtc8Local(c.timeFixed), c.timeOffsetSeconds),
@@ -33,7 +36,7 @@ struct Server::Parts {
           signals(io, SIGTERM, SIGINT) {}
 
     Metrics metrics;
-    ConnectionLimiter connections;
+    ConnectionPools connections;
     RateLimiter saveRate, httpRate;
     TimeSource time;
     LoginStandIn login;
@@ -63,6 +66,7 @@ Server::~Server() {
 
 bool Server::start(std::string& error) {
     std::signal(SIGPIPE, SIG_IGN);
+    raiseDescriptorLimit();
     parts_ = std::make_unique<Parts>(config_, dataDir_, *log_);
     Parts& p = *parts_;
     if (!p.store.start(error)) {
@@ -101,6 +105,21 @@ bool Server::start(std::string& error) {
         return false;
     }
     return true;
+}
+
+void Server::raiseDescriptorLimit() {
+    // Every connection takes a descriptor; the soft limit is often far below what both pools allow.
+    rlimit r{};
+    if (::getrlimit(RLIMIT_NOFILE, &r) != 0) return;
+    if (r.rlim_cur < r.rlim_max) {
+        r.rlim_cur = r.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &r);
+        ::getrlimit(RLIMIT_NOFILE, &r);
+    }
+    const rlim_t wanted = rlim_t(config_.maxConnections) * 2 + 256;
+    if (r.rlim_cur != RLIM_INFINITY && r.rlim_cur < wanted)
+        log_->warn("open files limited to {}, below the {} that both connection pools may need", r.rlim_cur,
+                   wanted);
 }
 
 void Server::run() {

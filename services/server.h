@@ -28,6 +28,7 @@ class Server {
 
   private:
     struct Parts;
+    void raiseDescriptorLimit();
     void beginShutdown();
     void waitForSessions(int64_t untilMs);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "services/accounts.h"
+#include "services/connections.h"
 #include "services/limits.h"
 #include "services/login_guard.h"
 
@@ -145,17 +146,68 @@ TEST(RateLimiter, ABurstOfTheMinutesShareThenAnEvenRefill) {
 }
 
 TEST(ConnectionLimiter, CapsInTotalAndPerAddressAndReleasesWithTheTicket) {
-    svc::ConnectionLimiter c(3, 2);
-    auto a1 = c.acquire("a"), a2 = c.acquire("a");
+    svc::ConnectionLimiter c(3, 2, 1000);
+    auto a1 = c.acquire("a", 0).slot, a2 = c.acquire("a", 0).slot;
     EXPECT_TRUE(a1 && a2);
-    EXPECT_FALSE(c.acquire("a"));
-    auto b1 = c.acquire("b");
+    auto a3 = c.acquire("a", 0);
+    EXPECT_FALSE(a3.slot);
+    EXPECT_TRUE(a3.addressFull);
+    auto b1 = c.acquire("b", 0).slot;
     EXPECT_TRUE(b1);
-    EXPECT_FALSE(c.acquire("c"));  // total reached
+    auto c1 = c.acquire("c", 0);  // total reached, and nothing may be closed for it
+    EXPECT_FALSE(c1.slot);
+    EXPECT_FALSE(c1.addressFull);
     EXPECT_EQ(c.active(), 3);
     a1.reset();
     EXPECT_EQ(c.active(), 2);
-    EXPECT_TRUE(c.acquire("c"));
+    EXPECT_TRUE(c.acquire("c", 0).slot);
+}
+
+TEST(ConnectionLimiter, AFullPoolClosesTheLongestUnservedConnectionOfTheBusiestAddress) {
+    svc::ConnectionLimiter c(6, 4, 1000);
+    std::vector<std::string> closed;
+    std::vector<std::shared_ptr<svc::ConnectionSlot>> held;
+    auto open = [&](const std::string& address, const std::string& name, int64_t at) {
+        auto g = c.acquire(address, at);
+        if (g.slot) {
+            g.slot->onEvict([&closed, name] { closed.push_back(name); });
+            held.push_back(g.slot);
+        }
+        return g;
+    };
+    // One address with four slow connections, one with two, one of which is served now and then.
+    for (int i = 0; i < 4; ++i) open("flood", "flood" + std::to_string(i), 100 * i);
+    open("player", "player0", 0);
+    open("player", "player1", 50);
+    held[4]->served(2500);
+
+    struct Case {
+        int64_t at;
+        const char* from;
+        bool admitted;
+        const char* closes;  // nullptr: nothing closed
+    };
+    const std::vector<Case> cases = {
+        {900, "new", false, nullptr},     // everything within its grace time: the newcomer is refused
+        {1000, "new", true, "flood0"},    // the only one past it
+        {1099, "new2", true, "player1"},  // the flood's others are still within theirs
+        {1300, "new3", true, "flood1"},   // the busiest address first, its longest unserved one
+        {3000, "new4", true, "flood2"},
+        {3000, "new5", true, "flood3"},  // all hold one now: the longest unserved
+        {3000, "new6", true, "new"},     // player0, served at 2500, is spared throughout
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.from) + " at " + std::to_string(k.at));
+        closed.clear();
+        auto g = open(k.from, k.from, k.at);
+        EXPECT_EQ(bool(g.slot), k.admitted);
+        EXPECT_EQ(g.madeRoom, k.closes != nullptr);
+        EXPECT_EQ(closed, k.closes ? std::vector<std::string>{k.closes} : std::vector<std::string>{});
+        EXPECT_EQ(c.active(), 6);
+    }
+    // A connection closed for room has left the count already; letting go of it later changes nothing.
+    held.erase(held.begin());
+    EXPECT_EQ(c.active(), 6);
 }
 
 TEST(LoginCache, RemembersAVerifiedPasswordForItsHashAndTime) {
