@@ -6,6 +6,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "app/web_connections.h"
 #include "app/web_icons.h"
 #include "platform/file_read.h"
 #include "platform/log.h"
@@ -233,6 +235,10 @@ namespace {
 
 // The client's largest files are its scripts and sounds; nothing served comes near this.
 constexpr size_t kMaxServedBytes = size_t(32) << 20;
+// A failed accept (out of descriptors, most often) is tried again after this, doubling up to the most
+// while it keeps failing, so a failure cannot keep the thread spinning.
+constexpr std::chrono::milliseconds kFirstAcceptDelay{50};
+constexpr std::chrono::milliseconds kMostAcceptDelay{1000};
 
 class WsSession;
 
@@ -241,7 +247,10 @@ class WsSession;
 struct Server::State {
     net::io_context ioc{1};
     tcp::acceptor acceptor{ioc};
+    net::steady_timer acceptRetry{ioc};  // after a failed accept, before the next
+    std::chrono::milliseconds acceptDelay = kFirstAcceptDelay;
     ServerOptions opt;
+    std::unique_ptr<ConnectionTable> connections;
     uint16_t port = 0;  // the bound one, also when 0 was asked for
     std::atomic<uint64_t>* bytesSent = nullptr;
     IconSet icons;
@@ -281,7 +290,8 @@ using State = Server::State;
 
 class WsSession : public std::enable_shared_from_this<WsSession> {
   public:
-    WsSession(tcp::socket&& socket, State& state) : ws_(std::move(socket)), state_(state) {}
+    WsSession(tcp::socket&& socket, State& state, std::unique_ptr<ConnectionTable::Ticket> ticket)
+        : ws_(std::move(socket)), state_(state), ticket_(std::move(ticket)) {}
 
     void run(http::request<http::string_body> req) {
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
@@ -381,11 +391,13 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     bool open_ = false;
     std::deque<std::shared_ptr<const std::string>> queue_;
     size_t queued_ = 0;
+    std::unique_ptr<ConnectionTable::Ticket> ticket_;
 };
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
   public:
-    HttpSession(tcp::socket&& socket, State& state) : stream_(std::move(socket)), state_(state) {}
+    HttpSession(tcp::socket&& socket, State& state, std::unique_ptr<ConnectionTable::Ticket> ticket)
+        : stream_(std::move(socket)), state_(state), ticket_(std::move(ticket)) {}
 
     void run() { doRead(); }
 
@@ -394,12 +406,22 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         parser_.emplace();
         parser_->header_limit(8 * 1024);
         parser_->body_limit(8 * 1024);
-        stream_.expires_after(std::chrono::seconds(30));
+        // Idle until a request comes: the first to go when the caps are reached, and gone at the deadline.
+        ticket_->waiting([weak = weak_from_this()] {
+            if (auto self = weak.lock()) self->closeNow();
+        });
+        stream_.expires_after(state_.opt.requestDeadline);
         http::async_read(stream_, buffer_, *parser_,
                          beast::bind_front_handler(&HttpSession::onRead, shared_from_this()));
     }
 
+    void closeNow() {
+        beast::error_code ec;
+        stream_.socket().close(ec);
+    }
+
     void onRead(beast::error_code ec, size_t) {
+        ticket_->busy();
         if (ec == http::error::end_of_stream) return close();
         if (ec) {
             if (ec != beast::error::timeout && ec != net::error::operation_aborted &&
@@ -427,19 +449,15 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         else if (state_.sessions.size() >= state_.opt.maxSessions)
             why = "too many tabs";
         if (!why.empty()) {
-            plat::log().warn("web view: WebSocket refused from {}: {}", remote(), why);
+            // The address without the port, so a client that keeps trying makes one line and a count.
+            plat::log().warn("web view: WebSocket refused from {}: {}", ticket_->address(), why);
             auto res = text(req, http::status::forbidden, "refused: " + why + "\n");
             res.keep_alive(false);
             return respond(std::move(res));
         }
         stream_.expires_never();
-        std::make_shared<WsSession>(stream_.release_socket(), state_)->run(std::move(req));
-    }
-
-    std::string remote() {
-        beast::error_code ec;
-        auto ep = stream_.socket().remote_endpoint(ec);
-        return ec ? "?" : ep.address().to_string() + ":" + std::to_string(ep.port());
+        std::make_shared<WsSession>(stream_.release_socket(), state_, std::move(ticket_))
+            ->run(std::move(req));
     }
 
     static http::response<http::string_body> text(const http::request<http::string_body>& req,
@@ -538,16 +556,39 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     State& state_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::shared_ptr<http::response<http::string_body>> res_;
+    std::unique_ptr<ConnectionTable::Ticket> ticket_;
 };
+
+void admit(State& state, tcp::socket socket) {
+    beast::error_code ec;
+    auto peer = socket.remote_endpoint(ec);
+    if (ec) return;  // gone already
+    const std::string address = peer.address().to_string();
+    size_t closed = 0;
+    auto ticket = state.connections->admit(address, &closed);
+    if (closed > 0) plat::log().info("web view: idle connections closed to make room for {}", address);
+    if (!ticket) {
+        plat::log().warn("web view: connection from {} refused: every place is busy", address);
+        socket.close(ec);
+        return;
+    }
+    std::make_shared<HttpSession>(std::move(socket), state, std::move(ticket))->run();
+}
 
 void doAccept(State& state) {
     state.acceptor.async_accept(state.ioc, [&state](beast::error_code ec, tcp::socket socket) {
-        if (ec == net::error::operation_aborted) return;
-        if (!ec) {
-            std::make_shared<HttpSession>(std::move(socket), state)->run();
-        } else {
+        if (ec == net::error::operation_aborted || !state.acceptor.is_open()) return;
+        if (ec) {
             plat::log().warn("web view: accept failed: {}", ec.message());
+            state.acceptRetry.expires_after(state.acceptDelay);
+            state.acceptDelay = std::min(state.acceptDelay * 2, kMostAcceptDelay);
+            state.acceptRetry.async_wait([&state](beast::error_code e) {
+                if (!e && state.acceptor.is_open()) doAccept(state);
+            });
+            return;
         }
+        state.acceptDelay = kFirstAcceptDelay;
+        admit(state, std::move(socket));
         doAccept(state);
     });
 }
@@ -568,6 +609,8 @@ bool Server::start(ServerOptions options, std::string* error) {
     if (state_) return fail("already started");
     state_ = std::make_unique<State>();
     state_->opt = std::move(options);
+    state_->connections =
+        std::make_unique<ConnectionTable>(state_->opt.maxConnections, state_->opt.maxConnectionsPerAddress);
     state_->bytesSent = &bytesSent_;
     std::string host = state_->opt.host;
     if (host == "localhost") host = "127.0.0.1";
@@ -612,6 +655,7 @@ void Server::stop() {
     net::post(st->ioc, [st] {
         beast::error_code ec;
         st->acceptor.close(ec);
+        st->acceptRetry.cancel();
         auto sessions = st->sessions;
         for (auto& [id, weak] : sessions)
             if (auto s = weak.lock()) s->drop();

@@ -3,6 +3,7 @@
 // assets and the icon pictures, and carries text messages between browser tabs and the main thread;
 // it never touches the game.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,8 +23,12 @@ struct ServerOptions {
     std::string token;                   // the WebSocket's query must carry ?t=TOKEN
     size_t maxMessageBytes = 16 * 1024;  // one message from a tab
     size_t maxSessions = 16;             // open tabs
-    size_t maxQueuedBytes = 8u << 20;    // unsent output of one tab before it is dropped
-    size_t maxInboxMessages = 4096;      // waiting for the main thread, all tabs together
+    size_t maxConnections = 128;         // sockets held, tabs included
+    size_t maxConnectionsPerAddress = 64;
+    // A connection that is not a tab must send its request within this, or it is closed.
+    std::chrono::milliseconds requestDeadline{5000};
+    size_t maxQueuedBytes = 8u << 20;  // unsent output of one tab before it is dropped
+    size_t maxInboxMessages = 4096;    // waiting for the main thread, all tabs together
 };
 
 using SessionId = uint64_t;
