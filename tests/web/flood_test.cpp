@@ -27,6 +27,7 @@
 
 #include "app/web_protocol.h"
 #include "tests/app/game_process.h"
+#include "tests/web/http_get.h"
 
 namespace {
 
@@ -139,22 +140,6 @@ size_t openFiles(pid_t pid) {
     return n - 2;  // "." and ".."
 }
 
-int httpStatus(uint16_t port, const std::string& target) {
-    net::io_context ioc;
-    beast::tcp_stream s(ioc);
-    s.expires_after(10s);
-    beast::error_code ec;
-    s.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port), ec);
-    if (ec) return -1;
-    http::request<http::empty_body> req{http::verb::get, target, 11};
-    req.set(http::field::host, "127.0.0.1");
-    http::write(s, req, ec);
-    beast::flat_buffer buf;
-    http::response<http::string_body> res;
-    if (!ec) http::read(s, buf, res, ec);
-    return ec ? -1 : res.result_int();
-}
-
 TEST(WebFlood, IdleConnectionsDoNotStallTheGame) {
     // Our own sockets need room: the idle ones and the tabs.
     rlimit lim{};
@@ -216,7 +201,7 @@ TEST(WebFlood, IdleConnectionsDoNotStallTheGame) {
     // A tab opened now still gets in, and so does the page itself.
     Tab late(port, token);
     EXPECT_EQ(late.open(), "");
-    EXPECT_EQ(httpStatus(port, "/"), 200);
+    EXPECT_EQ(webtest::httpGet(port, "/").result_int(), 200);
     const double seconds = std::chrono::duration<double>(Clock::now() - since).count();
     const double cpu = (cpuSeconds(g.pid()) - cpuBefore) / seconds;
     const size_t files = openFiles(g.pid());

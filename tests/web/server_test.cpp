@@ -18,6 +18,7 @@
 #include "app/web_server.h"
 #include "app/web_test_scene.h"
 #include "app/web_view.h"
+#include "tests/web/http_get.h"
 #include "tests/web/web_fixture.h"
 
 namespace {
@@ -135,19 +136,7 @@ TEST(Files, LinksOutOfTheServedFoldersAreNotFollowed) {
     o.token = "t";
     std::string err;
     ASSERT_TRUE(server.start(o, &err)) << err;
-    auto get = [&](const std::string& target) {
-        net::io_context ioc;
-        beast::tcp_stream s(ioc);
-        s.expires_after(std::chrono::seconds(10));
-        s.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), server.port()));
-        http::request<http::empty_body> req{http::verb::get, target, 11};
-        req.set(http::field::host, "127.0.0.1");
-        http::write(s, req);
-        beast::flat_buffer buf;
-        http::response<http::string_body> res;
-        http::read(s, buf, res);
-        return res;
-    };
+    auto get = [&](const std::string& target) { return webtest::httpGet(server.port(), target); };
     struct Case {
         const char* target;
         int status;
@@ -430,18 +419,7 @@ TEST_F(WebViewTest, ADroppedTabLetsGoOfItsHeldButton) {
 }
 
 TEST_F(WebViewTest, ServesTheClientAndNothingElse) {
-    auto get = [&](const std::string& target) {
-        net::io_context ioc;
-        beast::tcp_stream s(ioc);
-        s.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-        http::request<http::empty_body> req{http::verb::get, target, 11};
-        req.set(http::field::host, "127.0.0.1");
-        http::write(s, req);
-        beast::flat_buffer buf;
-        http::response<http::string_body> res;
-        http::read(s, buf, res);
-        return res;
-    };
+    auto get = [&](const std::string& target) { return webtest::httpGet(port, target); };
     auto index = get("/?t=test-token");
     EXPECT_EQ(index.result_int(), 200);
     EXPECT_NE(index.body().find("<html"), std::string::npos);
