@@ -1,0 +1,25 @@
+#include "platform/browser/frame_pacer.h"
+
+#include <cmath>
+
+namespace plat {
+
+void FramePacer::frame(double nowMs) {
+    // As in the native host: at most a quarter second is caught up at once.
+    constexpr int64_t kMaxCatchUpTicks = Loop::kTicksPerSecond / 4;
+    if (!running_) {
+        running_ = true;
+        originMs_ = nowMs;
+        originTicks_ = loop_.ticks();
+        return;
+    }
+    const auto elapsed = int64_t(std::floor((nowMs - originMs_) * double(Loop::kTicksPerSecond) / 1000.0));
+    int64_t behind = originTicks_ + elapsed - loop_.ticks();
+    if (behind > kMaxCatchUpTicks) {
+        originTicks_ -= behind - kMaxCatchUpTicks;
+        behind = kMaxCatchUpTicks;
+    }
+    if (behind > 0) loop_.advanceTicks(behind);
+}
+
+}  // namespace plat

@@ -1,0 +1,138 @@
+// Private storage in the page: the data directory's files live in the page's file table, which the page
+// filled from IndexedDB before the game started. Reads come from the table; a replace or a move aside
+// changes the table and queues one IndexedDB transaction, so a tab closed at any instant keeps the old
+// file or the new one.
+#include <emscripten.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include "platform/log.h"
+#include "platform/storage.h"
+
+// clang-format off
+EM_JS(int, idle_file_size, (const char* name), {
+    const bytes = Module.idleHost.files.get(UTF8ToString(name));
+    return bytes === undefined ? -1 : bytes.length;
+});
+EM_JS(void, idle_file_copy, (const char* name, char* out), {
+    HEAPU8.set(Module.idleHost.files.get(UTF8ToString(name)), out);
+});
+EM_JS(int, idle_file_replace, (const char* name, const char* bytes, int size), {
+    return Module.idleHost.replace(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size)) ? 1 : 0;
+});
+EM_JS(int, idle_file_rename, (const char* from, const char* to), {
+    return Module.idleHost.rename(UTF8ToString(from), UTF8ToString(to)) ? 1 : 0;
+});
+// clang-format on
+
+namespace plat {
+
+namespace {
+
+constexpr int kMaxReadBytes = 64 << 20;
+
+bool validName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+std::string describe(int err) {
+    return std::error_code(err, std::generic_category()).message();
+}
+
+}  // namespace
+
+const char* ioStepName(IoStep step) {
+    switch (step) {
+        case IoStep::Open:
+            return "open";
+        case IoStep::Write:
+            return "write";
+        case IoStep::Sync:
+            return "fsync";
+        case IoStep::Close:
+            return "close";
+        case IoStep::Rename:
+            return "rename";
+        case IoStep::OpenDir:
+            return "open directory";
+        case IoStep::SyncDir:
+            return "fsync directory";
+    }
+    return "?";
+}
+
+Storage::Storage(std::string dir) : dir_(std::move(dir)) {
+    if (dir_.empty()) dir_ = ".";
+}
+
+std::string Storage::path(std::string_view name) const {
+    return dir_ + "/" + std::string(name);
+}
+
+bool Storage::exists(std::string_view name) const {
+    return validName(name) && idle_file_size(std::string(name).c_str()) >= 0;
+}
+
+std::optional<std::string> Storage::read(std::string_view name) const {
+    if (!validName(name)) return std::nullopt;
+    const std::string key(name);
+    const int size = idle_file_size(key.c_str());
+    if (size < 0) return std::nullopt;
+    if (size > kMaxReadBytes) {
+        log().warn("storage: {} is not a readable file of sensible size", path(name));
+        return std::nullopt;
+    }
+    std::string out(size_t(size), '\0');
+    if (size > 0) idle_file_copy(key.c_str(), out.data());
+    return out;
+}
+
+bool Storage::replace(std::string_view name, std::string_view bytes, std::string* error, unsigned) {
+    auto fail = [&](const std::string& why) {
+        log().error("storage: replacing {} failed: {}", path(name), why);
+        if (error) *error = why;
+        return false;
+    };
+    if (!validName(name)) return fail("not a file name");
+    // The page has one step: the transaction that puts the bytes.
+    if (int err = fault(IoStep::Write))
+        return fail(std::string(ioStepName(IoStep::Write)) + ": " + describe(err));
+    if (!idle_file_replace(std::string(name).c_str(), bytes.data(), int(bytes.size())))
+        return fail("the page's storage refused the file");
+    return true;
+}
+
+std::string Storage::moveAside(std::string_view name, std::string_view suffix) {
+    if (!validName(name) || suffix.find('/') != std::string_view::npos) return {};
+    const std::string base = std::string(name) + std::string(suffix);
+    std::string to = base;
+    for (int i = 1; exists(to) && i < 1000; ++i) to = base + "-" + std::to_string(i);
+    if (exists(to)) {
+        log().error("storage: no free name to move {} aside", path(name));
+        return {};
+    }
+    int err = fault(IoStep::Rename);
+    if (!err && !idle_file_rename(std::string(name).c_str(), to.c_str())) err = ENOENT;
+    if (err) {
+        log().error("storage: moving {} aside failed: {} (errno {})", path(name), describe(err), err);
+        return {};
+    }
+    return to;
+}
+
+bool Storage::ensureDir(std::string*) const {
+    return true;  // the page's file table is always there
+}
+
+bool Storage::syncDir(std::string*) const {
+    return true;
+}
+
+std::string defaultDataDir() {
+    return "idle-game";
+}
+
+}  // namespace plat
