@@ -68,15 +68,28 @@ function onStatus(state, failures) {
   showStatus(failures > 3 ? '无法连接到游戏，请确认游戏仍在运行。正在重试…' : '连接已断开，正在重新连接…');
 }
 
-// Sound, the screen's wake lock and the back-key trap all need a first touch.
+// The screen stays on while the game shows: a wake lock held while the page is visible (the browser
+// lets it go when the page hides) and taken again when it shows.
+let wakeLock = null;
+function holdScreen() {
+  if (document.visibilityState !== 'visible' || (wakeLock && !wakeLock.released)) return;
+  navigator.wakeLock
+    ?.request('screen')
+    .then((lock) => {
+      wakeLock = lock;
+    })
+    .catch(() => {});
+}
+
+// Sound and the back-key trap need a first touch.
 let woke = false;
 function firstTouch() {
   sound.unlock();
   if (hint) hint.hidden = true;
+  holdScreen(); // a browser that wants a gesture for the lock gets one
   if (!woke) {
     woke = true;
     trapBack();
-    navigator.wakeLock?.request('screen').catch(() => {});
   }
 }
 window.addEventListener('pointerdown', firstTouch, { capture: true });
@@ -100,7 +113,7 @@ window.addEventListener('keydown', (e) => {
 
 document.addEventListener('visibilitychange', () => {
   sound.visibility(document.visibilityState === 'hidden');
-  if (document.visibilityState === 'visible' && woke) navigator.wakeLock?.request('screen').catch(() => {});
+  holdScreen();
 });
 // iOS Safari zooms on a pinch even when the page says no; its own gesture events can be refused.
 document.addEventListener('gesturestart', (e) => e.preventDefault());
@@ -109,9 +122,21 @@ window.visualViewport?.addEventListener('resize', layout);
 layout();
 
 // For the browser tests and for looking around in the console.
-window.__idle = { model, view, sound, input, frames: 0, get conn() { return conn; } };
+window.__idle = {
+  model, view, sound, input, frames: 0,
+  get conn() { return conn; },
+  get wakeLock() { return wakeLock && !wakeLock.released; },
+};
+holdScreen();
 
-if (!token) {
+// The phone build: the game runs in this page, installable and playable offline.
+const inPage = document.querySelector('meta[name="idle-transport"]')?.content === 'module';
+if (inPage) {
+  const { ModuleConnection } = await import('./phone/page.js');
+  conn = new ModuleConnection({ message: onMessage, status: onStatus });
+  conn.open();
+  navigator.serviceWorker?.register('/sw.js').catch((e) => console.warn('no offline start:', e));
+} else if (!token) {
   showStatus('地址里缺少访问令牌：请打开游戏启动时打印的完整地址。');
 } else {
   conn = new Connection(token, { message: onMessage, status: onStatus });
