@@ -35,26 +35,6 @@ void setError(std::string* error, std::string msg) {
 
 }  // namespace
 
-const char* ioStepName(IoStep step) {
-    switch (step) {
-        case IoStep::Open:
-            return "open";
-        case IoStep::Write:
-            return "write";
-        case IoStep::Sync:
-            return "fsync";
-        case IoStep::Close:
-            return "close";
-        case IoStep::Rename:
-            return "rename";
-        case IoStep::OpenDir:
-            return "open directory";
-        case IoStep::SyncDir:
-            return "fsync directory";
-    }
-    return "?";
-}
-
 Storage::Storage(std::string dir) : dir_(std::move(dir)) {
     while (dir_.size() > 1 && dir_.back() == '/') dir_.pop_back();
     if (dir_.empty()) dir_ = ".";

@@ -44,26 +44,6 @@ std::string describe(int err) {
 
 }  // namespace
 
-const char* ioStepName(IoStep step) {
-    switch (step) {
-        case IoStep::Open:
-            return "open";
-        case IoStep::Write:
-            return "write";
-        case IoStep::Sync:
-            return "fsync";
-        case IoStep::Close:
-            return "close";
-        case IoStep::Rename:
-            return "rename";
-        case IoStep::OpenDir:
-            return "open directory";
-        case IoStep::SyncDir:
-            return "fsync directory";
-    }
-    return "?";
-}
-
 Storage::Storage(std::string dir) : dir_(std::move(dir)) {
     if (dir_.empty()) dir_ = ".";
 }
