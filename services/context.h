@@ -7,6 +7,7 @@
 #include "services/connections.h"
 #include "services/limits.h"
 #include "services/metrics.h"
+#include "services/request_rate.h"
 #include "services/stand_ins.h"
 #include "services/store_service.h"
 #include "services/time_reply.h"
@@ -19,7 +20,7 @@ struct ServerContext {
     Accounts& accounts;
     Metrics& metrics;
     ConnectionPools& connections;  // one pool per listener
-    RateLimiter& saveRate;
+    RequestRate& saveRate;
     RateLimiter& httpRate;
     const TimeSource& time;
     LoginStandIn& login;

@@ -26,9 +26,12 @@ bool RateLimiter::allow(const std::string& address, int64_t nowMs) {
             return kv.second.tokens + double(nowMs - kv.second.at) * capacity / 60000.0 >= capacity;
         });
     }
-    auto [it, fresh] = buckets_.try_emplace(address, Bucket{capacity, nowMs});
-    Bucket& b = it->second;
-    if (!fresh) {
+    auto it = buckets_.try_emplace(address, Bucket{capacity, nowMs}).first;
+    return takeToken(it->second, capacity, nowMs);
+}
+
+bool takeToken(TokenBucket& b, double capacity, int64_t nowMs) {
+    if (nowMs > b.at) {
         b.tokens = std::min(capacity, b.tokens + double(nowMs - b.at) * capacity / 60000.0);
         b.at = nowMs;
     }

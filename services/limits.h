@@ -16,6 +16,14 @@ int64_t steadyMs();
 // Milliseconds since the epoch, which instances sharing one database agree on.
 int64_t wallMs();
 
+// A bucket of `capacity` tokens refilled evenly over a minute. Brings `b` up to `nowMs` (a time before
+// its own counts as the same moment) and takes a token when one is there.
+struct TokenBucket {
+    double tokens;
+    int64_t at;
+};
+bool takeToken(TokenBucket& b, double capacity, int64_t nowMs);
+
 // A token bucket per address: `perMinute` requests in a burst, refilled evenly over a minute.
 class RateLimiter {
   public:
@@ -23,10 +31,7 @@ class RateLimiter {
     bool allow(const std::string& address, int64_t nowMs);
 
   private:
-    struct Bucket {
-        double tokens;
-        int64_t at;
-    };
+    using Bucket = TokenBucket;
     static constexpr size_t kMaxAddresses = 100000;
     const int perMinute_;
     std::mutex mutex_;

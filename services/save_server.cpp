@@ -119,9 +119,15 @@ class SaveSession : public std::enable_shared_from_this<SaveSession> {
     void onRequest() {
         idle_.cancel();
         ticket_->served(steadyMs());
+        ctx_.saveRate.check(address_, [self = shared_from_this()](bool allowed) {
+            self->later([allowed](SaveSession& s) { s.onAllowed(allowed); });
+        });
+    }
+
+    void onAllowed(bool allowed) {
         const wire::Request& r = reader_.request();
         const wire::Op op = r.op;
-        if (!ctx_.saveRate.allow(address_, steadyMs())) {
+        if (!allowed) {
             ctx_.metrics.refused(Metrics::Refusal::RateLimited);
             return respond(wire::reply::tooFrequent(op), "rate limited");
         }

@@ -24,24 +24,25 @@ struct Server::Parts {
     Parts(const ServicesConfig& c, const std::string& dataDir, spdlog::logger& log)
         : connections{{c.maxConnections, c.maxConnectionsPerAddress, c.unservedGraceMs},
                       {c.maxConnections, c.maxConnectionsPerAddress, c.unservedGraceMs}},
-          saveRate(c.requestsPerMinute),
           httpRate(c.httpRequestsPerMinute),
           time(c.timeFixed.empty() ? std::nullopt : parseUtc8Local(c.timeFixed), c.timeOffsetSeconds),
           login(c.loginClientIds, c.loginMode, int64_t(c.loginTokenSeconds) * 1000),
           playTime(c.loginClientIds, c.playtimeRule, c.playtimeDenyUsers),
           store([url = c.storageUrl, dataDir] { return openStore(url, dataDir); }, c.storageReaders,
                 [&log](const std::string& line) { log.error("{}", line); }),
+          saveRate(store, c.requestsPerMinute),
           hashPool(c.hashWorkers, size_t(c.hashQueue)),
           io(c.ioThreads),
           signals(io, SIGTERM, SIGINT) {}
 
     Metrics metrics;
     ConnectionPools connections;
-    RateLimiter saveRate, httpRate;
+    RateLimiter httpRate;
     TimeSource time;
     LoginStandIn login;
     PlayTimeStandIn playTime;
     Store store;
+    RequestRate saveRate;
     WorkerPool hashPool;
     std::unique_ptr<Accounts> accounts;
     std::unique_ptr<ServerContext> ctx;

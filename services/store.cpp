@@ -17,6 +17,10 @@ void StoreConnection::settleLogin(const LoginAdmission&, bool, int64_t) {
     throw StoreError("this database does not keep login counters");
 }
 
+bool StoreConnection::takeToken(const std::string&, double, int64_t) {
+    throw StoreError("this database does not keep request rates");
+}
+
 std::string redactedUrl(const std::string& url) {
     // scheme://user:password@host/... keeps everything but the password.
     const size_t scheme = url.find("://");

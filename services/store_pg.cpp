@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 
+#include "services/limits.h"
 #include "services/store.h"
 
 namespace svc {
@@ -38,6 +39,13 @@ class Result {
         for (int i = 0; i < 8; ++i) v = v << 8 | p[i];
         return static_cast<int64_t>(v);
     }
+    // A binary float8 column.
+    double float8(int row, int col) const {
+        const int64_t bits = int8(row, col);
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
     bool boolean(int row, int col) const {
         return !null(row, col) && PQgetlength(r_, row, col) == 1 && PQgetvalue(r_, row, col)[0] != 0;
     }
@@ -52,7 +60,7 @@ struct Param {
     bool binary = false;
     Oid type = 0;  // 0 lets the server infer it (text)
 
-    static constexpr Oid kBytea = 17, kInt8 = 20;
+    static constexpr Oid kBytea = 17, kInt8 = 20, kFloat8 = 701;
     static Param text(std::string_view s) { return {std::string(s), false, 0}; }
     static Param blob(std::string_view s) { return {std::string(s), true, kBytea}; }
     static Param int8(int64_t v) {
@@ -60,6 +68,13 @@ struct Param {
         auto u = static_cast<uint64_t>(v);
         for (int i = 7; i >= 0; --i, u >>= 8) b[size_t(i)] = static_cast<char>(u & 0xFF);
         return {std::move(b), true, kInt8};
+    }
+    static Param float8(double v) {
+        int64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        Param p = int8(bits);
+        p.type = kFloat8;
+        return p;
     }
 };
 
@@ -97,6 +112,9 @@ class PgConnection final : public StoreConnection {
                 "CREATE UNLOGGED TABLE IF NOT EXISTS login_counters("
                 " key TEXT PRIMARY KEY, failures BIGINT NOT NULL, last_ms BIGINT NOT NULL)");
             exec("CREATE TABLE IF NOT EXISTS login_devices(key TEXT PRIMARY KEY, last_ms BIGINT NOT NULL)");
+            exec(
+                "CREATE UNLOGGED TABLE IF NOT EXISTS request_rates("
+                " key TEXT PRIMARY KEY, tokens DOUBLE PRECISION NOT NULL, at_ms BIGINT NOT NULL)");
             exec("CREATE TABLE IF NOT EXISTS write_probe(id INTEGER PRIMARY KEY, at_ms BIGINT NOT NULL)");
             exec(kSchemaUnlock);
         } catch (...) {
@@ -193,6 +211,24 @@ class PgConnection final : public StoreConnection {
         return a;
     }
 
+    // A transaction that changes only unlogged tables commits without waiting for the disk.
+    bool takeToken(const std::string& key, double capacity, int64_t nowMs) override {
+        exec("BEGIN");
+        if (++tokensTaken_ % kPruneEvery == 0)
+            // A bucket untouched for a minute is full again: nothing worth keeping.
+            query("DELETE FROM request_rates WHERE at_ms < $1", {Param::int8(nowMs - 60000)});
+        Result r = query(
+            "INSERT INTO request_rates(key, tokens, at_ms) VALUES($1, $2, $3)"
+            " ON CONFLICT (key) DO UPDATE SET key = EXCLUDED.key RETURNING tokens, at_ms",
+            {Param::text(key), Param::float8(capacity), Param::int8(nowMs)});
+        TokenBucket b{r.float8(0, 0), r.int8(0, 1)};
+        const bool taken = svc::takeToken(b, capacity, nowMs);
+        query("UPDATE request_rates SET tokens = $2, at_ms = $3 WHERE key = $1",
+              {Param::text(key), Param::float8(b.tokens), Param::int8(b.at)});
+        exec("COMMIT");
+        return taken;
+    }
+
     void settleLogin(const LoginAdmission& a, bool succeeded, int64_t nowMs) override {
         counterTxn();
         for (auto& key : a.reserved)
@@ -221,7 +257,7 @@ class PgConnection final : public StoreConnection {
     }
 
     static constexpr uint64_t kPruneEvery = 1024;
-    uint64_t admissions_ = 0;
+    uint64_t admissions_ = 0, tokensTaken_ = 0;
 
     static std::string trim(std::string s) {
         while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();

@@ -169,6 +169,13 @@ void Store::writeHealth(int64_t probeEveryMs, std::function<void(bool, std::stri
     writeWake_.notify_one();
 }
 
+bool Store::takeToken(std::string key, double capacity, int64_t nowMs, std::function<void(bool, bool)> done) {
+    return submitRead({[key = std::move(key), capacity, nowMs, done](StoreConnection& c) {
+                           done(true, c.takeToken(key, capacity, nowMs));
+                       },
+                       [done] { done(false, false); }});
+}
+
 uint64_t Store::writesCommitted() const {
     std::lock_guard lock(mutex_);
     return writesCommitted_;

@@ -50,6 +50,8 @@ class Store {
     bool admitLogin(const LoginLimits& limits, LoginKeys keys, int64_t nowMs,
                     std::function<void(bool ok, LoginAdmission)> done);
     bool settleLogin(LoginAdmission admission, bool succeeded, int64_t nowMs);
+    bool takeToken(std::string key, double capacity, int64_t nowMs,
+                   std::function<void(bool ok, bool taken)> done);
     bool sharesLoginCounters() const { return sharesLoginCounters_; }
 
     // Writes committed so far, and the commits (flushes) they took.

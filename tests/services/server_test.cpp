@@ -408,6 +408,20 @@ TEST_P(ServerTest, InstancesSharingPostgresqlShareTheLoginCounters) {
               1 + 10 + 1);
 }
 
+TEST_P(ServerTest, InstancesSharingPostgresqlShareTheRequestRate) {
+    if (GetParam() != "postgresql") GTEST_SKIP() << "instances on SQLite count requests in memory";
+    const std::vector<std::string> rate = {"--set", "limits.requests_per_minute=3"};
+    auto a = start(rate);
+    auto b = start(rate);
+    const std::string wrong = "登录账号或密码错误", tooFrequent = "登录请求过于频繁，请稍后再试";
+    EXPECT_EQ(talk(a->savePort(), loginRequest("x", "y")).reply, wrong);
+    EXPECT_EQ(talk(b->savePort(), loginRequest("x", "y")).reply, wrong);
+    EXPECT_EQ(talk(a->savePort(), loginRequest("x", "y")).reply, wrong);
+    EXPECT_EQ(talk(b->savePort(), loginRequest("x", "y")).reply, tooFrequent);
+    EXPECT_EQ(talk(a->savePort(), loginRequest("x", "y")).reply, tooFrequent);
+    EXPECT_EQ(talk(b->savePort(), loginRequest("x", "y"), fromAddress("127.0.0.2")).reply, wrong);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ServerTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& p) { return p.param; });
 
