@@ -34,13 +34,14 @@ class ServicesInProcess {
   public:
     ServicesInProcess()
         : config_(makeConfig()),
-          connections_(config_.maxConnections, config_.maxConnectionsPerAddress),
-          saveRate_(config_.requestsPerMinute),
+          connections_{{config_.maxConnections, config_.maxConnectionsPerAddress, config_.unservedGraceMs},
+                       {config_.maxConnections, config_.maxConnectionsPerAddress, config_.unservedGraceMs}},
           httpRate_(config_.httpRequestsPerMinute),
           time_(svc::parseUtc8Local("2026-12-18T00:30:07"), 0),
           login_(config_.loginClientIds, config_.loginMode, 7200 * 1000),
           playTime_(config_.loginClientIds, "list", {"minor"}),
           store_([] { return svc::openStore("", scratchDir()); }, 1, [](const std::string&) {}),
+          saveRate_(store_, config_.requestsPerMinute),
           hashPool_(1, 64),
           log_("fuzz", std::make_shared<spdlog::sinks::null_sink_mt>()),
           work_(io_.get_executor()) {
@@ -49,7 +50,7 @@ class ServicesInProcess {
         if (!store_.start(error)) finding("services: the store does not open", error);
         svc::AccountRules rules;
         rules.cost = {1, 8192};  // the least libsodium takes: the fuzzer is after the parsing, not the hash
-        accounts_ = std::make_unique<svc::Accounts>(store_, hashPool_, rules);
+        accounts_ = std::make_unique<svc::Accounts>(store_, hashPool_, rules, metrics_);
         ctx_ = std::make_unique<svc::ServerContext>(svc::ServerContext{config_, store_, *accounts_, metrics_,
                                                                        connections_, saveRate_, httpRate_,
                                                                        time_, login_, playTime_, log_});
@@ -86,12 +87,13 @@ class ServicesInProcess {
 
     svc::ServicesConfig config_;
     svc::Metrics metrics_;
-    svc::ConnectionLimiter connections_;
-    svc::RateLimiter saveRate_, httpRate_;
+    svc::ConnectionPools connections_;
+    svc::RateLimiter httpRate_;
     svc::TimeSource time_;
     svc::LoginStandIn login_;
     svc::PlayTimeStandIn playTime_;
     svc::Store store_;
+    svc::RequestRate saveRate_;
     svc::WorkerPool hashPool_;
     spdlog::logger log_;
     std::unique_ptr<svc::Accounts> accounts_;
