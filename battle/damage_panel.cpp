@@ -59,17 +59,42 @@ void shanghaijisuan::刷新伤害() {
                 if (rows[j].伤害 > rows[i].伤害) std::swap(rows[i], rows[j]);
 
     const float seconds = zhandou::每秒伤害;
-    bool changed = !已显示过_ || 已显示_.size() != rows.size();
+    const bool resized = !已显示过_ || 已显示_.size() != rows.size();
+    名单变了_ = 名单变了_ || resized;
     已显示_.resize(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         行& shown = 已显示_[i];
         if (shown.名字 != rows[i].名字) {
             shown.名字 = rows[i].名字;
             shown.每秒 = {};
-            changed = true;
+            名单变了_ = true;
         }
         // Right after clearing no second has been counted yet: show 0 rather than a division by zero.
-        shown.每秒.转换(seconds == 0 ? 0.0 : rows[i].伤害 / seconds, 4);
+        shown.值 = seconds == 0 ? 0.0 : rows[i].伤害 / seconds;
+    }
+    if (resized) {
+        // The list reads from the top of its frame: the text block is as tall as its lines.
+        plat::Rect r = 伤害文本->node().rect();
+        r.h = std::max<float>(k行高, k行高 * float(已显示_.size()));
+        伤害文本->node().setRect(r);
+    }
+    已显示过_ = true;
+    if (engine().tracking()) {
+        显示文本();
+    } else {
+        if (!绑定_) 伤害文本->setBuilder([this] { 显示文本(); });
+        绑定_ = true;
+        伤害文本->setStale(true);
+    }
+}
+
+void shanghaijisuan::显示文本() {
+    if (!伤害文本) return;
+    伤害文本->setStale(false);
+    bool changed = 名单变了_;
+    名单变了_ = false;
+    for (行& shown : 已显示_) {
+        shown.每秒.转换(shown.值, 4);
         changed = changed || shown.每秒.变了();
     }
     if (!changed) return;
@@ -91,11 +116,6 @@ void shanghaijisuan::刷新伤害() {
         put(k单位);
     }
     伤害文本->setText(std::move(text));
-    // The list reads from the top of its frame: the text block is as tall as its lines.
-    plat::Rect r = 伤害文本->node().rect();
-    r.h = std::max<float>(k行高, k行高 * float(已显示_.size()));
-    伤害文本->node().setRect(r);
-    已显示过_ = true;
 }
 
 void shanghaijisuan::清空伤害() {

@@ -32,13 +32,21 @@ class shanghaijisuan : public plat::Component {
     void 关闭面板();
 
   private:
-    // What each row shows now; the text is rebuilt only when a row reads differently.
+    // Builds the text from the figures of the last step: at once while the web view watches, else
+    // when it is read.
+    void 显示文本();
+
+    // What each row shows; the text is rebuilt only when a row reads differently.
     struct 行 {
         std::string 名字;
         数值文本缓存 每秒;
+        double 值 = 0;  // damage per second at the last step
     };
     std::vector<行> 已显示_;
     bool 已显示过_ = false;
+    bool 名单变了_ = true;
+    bool 绑定_ =
+        false;  // the text knows its builder  // rows came, went or changed names since the text was built
 };
 
 }  // namespace game

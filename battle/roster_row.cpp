@@ -5,6 +5,7 @@
 #include "battle/number_format.h"
 #include "battle/skills.h"
 #include "battle/zhandou.h"
+#include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/number_text.h"
 #include "state/record.h"
@@ -45,6 +46,8 @@ void juese0::start() {
     if (上下阵按钮) 上下阵按钮->onClick([this] { 上下阵(); });
     if (升级)
         if (plat::Button* b = 升级->button()) b->onClick([this] { dianji(); });
+    for (plat::Text* t : {等级, 攻击力, 攻击速度, 成长值, 上阵})
+        if (t) t->setBuilder([this] { 显示数字(); });
 }
 
 void juese0::dianji() {
@@ -59,7 +62,14 @@ void juese0::上下阵() {
     if (上下阵点击) 上下阵点击(当前角色);
 }
 
-void juese0::显示(const 角色* h) {
+void juese0::设置过期(bool on) {
+    if (on == 过期_) return;
+    过期_ = on;
+    for (plat::Text* t : {等级, 攻击力, 攻击速度, 成长值, 上阵})
+        if (t) t->setStale(on);
+}
+
+void juese0::显示(const 角色* h, double 间隔) {
     const bool 有角色 = h != nullptr;
     if (首次_ || 有角色 != 缓存_.有角色) {
         首次_ = false;
@@ -68,30 +78,43 @@ void juese0::显示(const 角色* h) {
         if (出售按钮) 出售按钮->setActive(有角色);
         // Without a hero the line button has nothing to move either.
         if (上下阵按钮) 上下阵按钮->node().setActive(有角色);
-        if (!有角色)
+        if (!有角色) {
+            设置过期(false);
             for (plat::Text* t : {名称, 等级, 攻击力, 攻击速度, 成长值, 上阵}) 设置(t, {});
+        }
     }
     if (!有角色) return;
-    const 基础& r = *全局数据::数据;
-    const int 上阵状态 = h->是否上阵 ? 1 : 0;
-    if (上阵状态 != 缓存_.上阵 && 上阵) {
-        上阵->setText(h->是否上阵 ? "已上阵" : "未上阵");
-        上阵->setColor(h->是否上阵 ? k已上阵色 : 颜色::青色);
-    }
-    缓存_.上阵 = 上阵状态;
     if (!缓存_.画过名字 || h->名字 != 缓存_.名字) {
         缓存_.画过名字 = true;
         缓存_.名字 = h->名字;
         设置(名称, h->名字.value_or(""));
     }
-    if (h->等级 != 缓存_.等级) {
-        缓存_.等级 = h->等级;
-        设置(等级, "等级: " + std::to_string(h->等级));
-    }
+    const 基础& r = *全局数据::数据;
     const int c0 = r.奇物.empty() ? 0 : r.奇物[0];
-    const std::string& shown = 缓存_.攻击力.转换((h->攻击力 + 全局属性加成::攻击力) * (1 + c0 * 0.01), 3);
-    if (缓存_.攻击力.变了() || c0 != 缓存_.奇物) {
-        缓存_.奇物 = c0;
+    待显示_ = {h->是否上阵 ? 1 : 0, h->等级, (h->攻击力 + 全局属性加成::攻击力) * (1 + c0 * 0.01), c0,
+               h->成长值,           间隔};
+    // Nobody sees the rows of a headless run until a text is read: build them then.
+    if (engine().tracking())
+        显示数字();
+    else
+        设置过期(true);
+}
+
+void juese0::显示数字() {
+    设置过期(false);
+    const 数字& d = 待显示_;
+    if (d.上阵 != 缓存_.上阵 && 上阵) {
+        上阵->setText(d.上阵 ? "已上阵" : "未上阵");
+        上阵->setColor(d.上阵 ? k已上阵色 : 颜色::青色);
+    }
+    缓存_.上阵 = d.上阵;
+    if (d.等级 != 缓存_.等级) {
+        缓存_.等级 = d.等级;
+        设置(等级, "等级: " + std::to_string(d.等级));
+    }
+    const std::string& shown = 缓存_.攻击力.转换(d.攻击力, 3);
+    if (缓存_.攻击力.变了() || d.奇物 != 缓存_.奇物) {
+        缓存_.奇物 = d.奇物;
         if (攻击力) {
             // Changes on most hits: one buffer, no intermediate strings.
             std::string t;
@@ -99,14 +122,18 @@ void juese0::显示(const 角色* h) {
             t += "攻击力: ";
             t += shown;
             t += "<color=#00FF01FF>(";
-            t += std::to_string(c0);
+            t += std::to_string(d.奇物);
             t += "%)</color>";
             攻击力->setText(std::move(t));
         }
     }
-    if (h->成长值 != 缓存_.成长值) {
-        缓存_.成长值 = h->成长值;
-        设置(成长值, "成长值:" + plat::formatFixed(h->成长值, 2));
+    if (d.成长值 != 缓存_.成长值) {
+        缓存_.成长值 = d.成长值;
+        设置(成长值, "成长值:" + plat::formatFixed(d.成长值, 2));
+    }
+    if (d.间隔 != 缓存_.间隔) {
+        缓存_.间隔 = d.间隔;
+        设置(攻击速度, "攻击速度: " + plat::formatFixed(d.间隔, 3));
     }
 }
 
@@ -114,16 +141,12 @@ void juese0::fixedUpdate() {
     基础& r = *全局数据::数据;
     const int i = 当前角色;
     if (i < 0 || size_t(i) >= r.角色.size()) {
-        显示(nullptr);
+        显示(nullptr, 0);
         return;
     }
-    显示(&r.角色[size_t(i)]);
     const 角色& h = r.角色[size_t(i)];
     const double I = 攻击间隔(h);
-    if (I != 缓存_.间隔) {
-        缓存_.间隔 = I;
-        设置(攻击速度, "攻击速度: " + plat::formatFixed(I, 3));
-    }
+    显示(&h, I);
     // Only a hero on the line hits: one taken off keeps its timer frozen, even at or past its interval.
     if (h.是否上阵 && 速度 >= I) {
         zhandou* z = zhandou::instance;

@@ -59,7 +59,19 @@ class juese0 : public plat::Component {
 
   private:
     static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-    void 显示(const 角色* h);
+    void 显示(const 角色* h, double 间隔);
+    // Builds the figure texts from 待显示_: at once while the web view watches, else when one is read.
+    void 显示数字();
+    void 设置过期(bool on);
+    // The figures of the last step, as the texts show them once built.
+    struct 数字 {
+        int 上阵 = 0;
+        int 等级 = 0;
+        double 攻击力 = 0;
+        int 奇物 = 0;
+        double 成长值 = 0, 间隔 = 0;
+    } 待显示_;
+    bool 过期_ = false;  // the texts wait for a read to be built
     // What the texts show now, so they are rebuilt only when a figure changed.
     struct 已显示 {
         bool 有角色 = false;

@@ -44,11 +44,11 @@ class zhandou : public plat::Component {
     plat::Image* 血条 = nullptr;  // what the player sees of the health bar: a fill of the same share
     // One row per hero name; emptied by the damage-per-second panel.
     std::vector<game::伤害计算> 伤害计算;
-    plat::Node* 轮回按钮 = nullptr;                // shown while the stage allows a reincarnation by hand
-    功能性提示* 轮回界面 = nullptr;                // the reward panel: stage clear and reincarnation
+    plat::Node* 轮回按钮 = nullptr;             // shown while the stage allows a reincarnation by hand
+    功能性提示* 轮回界面 = nullptr;             // the reward panel: stage clear and reincarnation
     std::string 剑击嗖的声音 = "sound/剑击嗖";  // one-shot effect of every tap
-    float 点击间隔 = 0;                            // seconds since the last tap, counted in single precision
-    plat::Node* 角色受伤 = nullptr;                // the boss picture; its animation flag plays the hit
+    float 点击间隔 = 0;                         // seconds since the last tap, counted in single precision
+    plat::Node* 角色受伤 = nullptr;             // the boss picture; its animation flag plays the hit
 
     // Filled by the reincarnation code: the reincarnation button's tap, which opens the confirmation.
     static inline std::function<void()> 轮回点击;

@@ -155,6 +155,20 @@ const spread = (s, digits, unit = '') =>
 
 // ---- the steps and their figures -------------------------------------------------------------------
 
+// The cores benchmarks may use on this shared machine: single-threaded measurements run pinned to one
+// of them, the rest (services, browser) on all of them. IDLE_BENCH_CORES and IDLE_BENCH_CORE override.
+const allowedCores = process.env.IDLE_BENCH_CORES || '2-14';
+const pinnedCore = process.env.IDLE_BENCH_CORE || allowedCores.split(/[-,]/)[0];
+const hasTaskset = (() => {
+  try {
+    execFileSync('taskset', ['-c', allowedCores, 'true']);
+    return true;
+  } catch {
+    return false;
+  }
+})();
+const pinned = (cores, [cmd, args]) => (hasTaskset ? ['taskset', ['-c', cores, cmd, ...args]] : [cmd, args]);
+
 const reps = (n) => [`--benchmark_repetitions=${quick ? 1 : n}`, `--benchmark_min_time=${quick ? 0.1 : 0.5}`];
 const bench = (name) => path.join(buildDir, 'bench', `bench_${name}`);
 
@@ -170,9 +184,9 @@ const steps = [
       const dec = stats(pick(runs, 'BM_DecodeSaveWithValidation').map(micros));
       const kb = pick(runs, 'BM_EncodeSave')[0].file_bytes / 1000;
       return [
-        { figure: 'save encode, full record', value: enc.median, unit: 'µs', digits: 1, goal: ['<', 100],
+        { figure: 'save encode, full record', value: enc.median, unit: 'µs', digits: 1, goal: ['<=', 100],
           note: `${fmt(kb, 1)} KB; ${spread(enc, 1)}` },
-        { figure: 'save decode with validation', value: dec.median, unit: 'µs', digits: 1, goal: ['<', 200],
+        { figure: 'save decode with validation', value: dec.median, unit: 'µs', digits: 1, goal: ['<=', 150],
           note: spread(dec, 1) },
       ];
     },
@@ -215,25 +229,48 @@ const steps = [
   },
   {
     name: 'battle_sim',
-    // Each variant sets its own minimum time.
+    // Each variant sets its own minimum time; the repetitions of all of them interleave, so that the
+    // machine's load moves every figure and the ceiling beside it alike.
     cmd: () => [bench('battle_sim'), ['--benchmark_format=json', `--benchmark_repetitions=${quick ? 1 : 3}`,
-      ...(quick ? ['--benchmark_filter=variant:0/'] : [])]],
+      '--benchmark_enable_random_interleaving=true',
+      ...(quick ? ['--benchmark_filter=variant:(0|7)/|BM_ToyLoop'] : [])]],
     figures: (out) => {
       const runs = benchmarkRuns(out);
       const variant = (v) => stats(pick(runs, 'BM_BattleSimulation', `variant:${v}`).map((b) => b.sim_s_per_s));
+      const has = (v) => runs.some((b) => (b.run_name || b.name).split('/').includes(`variant:${v}`));
       const full = variant(0);
+      const scripted = variant(7);
+      const toy = stats(pick(runs, 'BM_ToyLoop').map((b) => b.sim_s_per_s));
       const others = [[1, 'no autosave'], [2, 'low power'], [3, 'no damage panel'], [4, 'no upgrade panel'],
         [5, 'none of these']]
-        .filter(([v]) => runs.some((b) => (b.run_name || b.name).split('/').includes(`variant:${v}`)))
+        .filter(([v]) => has(v))
         .map(([v, what]) => `${what} ${fmt(variant(v).median, 0)}`);
-      return [
-        { figure: 'battle simulation, whole main scene', value: full.median, unit: 'sim s/s', digits: 0,
-          goal: ['>=', 5000], note: [spread(full, 0), ...others].join('; ') },
+      const rows = [
+        { figure: 'battle simulation, whole main scene, memory file system', value: full.median, unit: 'sim s/s',
+          digits: 0, goal: ['>=', 20000], note: [spread(full, 0), ...others].join('; ') },
+        { figure: 'battle simulation through the driver, real disk, scripted-run setting', value: scripted.median,
+          unit: 'sim s/s', digits: 0, goal: ['>=', 10000], note: spread(scripted, 0) },
       ];
+      if (has(6)) {
+        const disk = variant(6);
+        rows.push({ figure: 'battle simulation, real disk, every autosave durable', value: disk.median,
+          unit: 'sim s/s', digits: 0, goal: null, note: spread(disk, 0) });
+      }
+      if (has(8)) {
+        const idle = variant(8);
+        rows.push({ figure: 'whole main scene with 1000 more nodes without work ÷ without them', value:
+          idle.median / full.median, unit: '×', digits: 2, goal: ['>=', 0.9],
+          note: `${fmt(idle.median, 0)} sim s/s; ${spread(idle, 0)}` });
+      }
+      rows.push({ figure: 'toy loop of the same arithmetic ÷ whole main scene', value: toy.median / full.median,
+        unit: '×', digits: 1, goal: ['<=', 30],
+        note: `toy loop ${fmt(toy.median, 0)} sim s/s; ${spread(toy, 0)}` });
+      return rows;
     },
   },
   {
     name: 'services_load',
+    onCores: true,
     // One run is a whole load test (64 clients for up to 30 s, the raw rate before and after).
     cmd: () => [bench('services_load'), ['--benchmark_format=json', '--benchmark_repetitions=1']],
     figures: (out) => {
@@ -252,15 +289,17 @@ const steps = [
   },
   {
     name: 'web',
+    onCores: true,
     cmd: () => [process.execPath, [path.join(root, 'web', 'tests', 'measure.mjs'),
       '--seconds', quick ? '5' : '20', '--clicks', quick ? '50' : '300']],
     env: { IDLE_BUILD_DIR: buildDir },
     figures: (out) => {
       const s = scriptSummary(out);
       return [
-        { figure: 'web view traffic, battle running', value: s.wireKBps, unit: 'KB/s', digits: 2, goal: ['<', 20],
+        { figure: 'web view traffic, 20 heroes, automatic taps, damage panel', value: s.wireKBps, unit: 'KB/s',
+          digits: 2, goal: ['<', 5],
           note: `${fmt(s.payloadKBps, 2)} KB/s of JSON, ${fmt(s.messagesPerSecond, 1)} messages/s, ` +
-            `${s.treeNodes} nodes` },
+            `${s.treeNodes} nodes${s.damagePanel ? '' : '; the damage panel did not open'}` },
         { figure: 'game CPU with a tab open', value: s.cpuIdlePercent, unit: '% of a core', digits: 2,
           goal: ['<', 2], note: `${fmt(s.cpuNoTabPercent, 2)} % with no tab` },
         { figure: 'input to changed frame p99', value: s.latencyP99Ms ?? NaN, unit: 'ms', digits: 1,
@@ -272,6 +311,7 @@ const steps = [
   },
   {
     name: 'low_power',
+    onCores: true,
     cmd: () => [process.execPath, [path.join(root, 'tests', 'shell', 'measure_low_power.mjs'), buildDir,
       '--seconds', quick ? '5' : '20']],
     // It exits 1 when a cut is short of half: that is a figure, not a failure, once its line is out.
@@ -331,7 +371,7 @@ let failures = 0;
 const t0 = performance.now();
 
 for (const [i, step] of selected.entries()) {
-  const [cmd, args] = step.cmd();
+  const [cmd, args] = pinned(step.onCores ? allowedCores : pinnedCore, step.cmd());
   const loadBefore = load()[0];
   process.stderr.write(`[${i + 1}/${selected.length}] ${step.name} … `);
   const r = await run(step.name, cmd, args, { env: step.env });

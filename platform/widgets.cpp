@@ -16,6 +16,10 @@ void Text::setText(std::string t) {
     text_ = std::move(t);
     changed();
 }
+void Text::rebuild() const {
+    stale_ = false;
+    builder_();
+}
 void Text::setFontSize(int s) {
     if (s == size_) return;
     size_ = s;

@@ -38,23 +38,42 @@ class Widget {
 };
 
 // Text with the rich-text tags <color=#RRGGBBAA>…</color>.
+// A text may be built only when read: its owner gives a builder and marks it stale instead of
+// building it; the next read of the text or its colour runs the builder first.
 class Text : public Widget {
   public:
     using Widget::Widget;
-    const std::string& text() const { return text_; }
+    const std::string& text() const {
+        fresh();
+        return text_;
+    }
     void setText(std::string t);
     int fontSize() const { return size_; }
     void setFontSize(int s);
-    Color color() const { return color_; }
+    Color color() const {
+        fresh();
+        return color_;
+    }
     void setColor(Color c);
     Align align() const { return align_; }
     void setAlign(Align a);
 
+    // The builder sets the text (and colour) through the setters, as they read when it went stale.
+    void setBuilder(std::function<void()> build) { builder_ = std::move(build); }
+    void setStale(bool on) { stale_ = on && builder_; }
+
   private:
+    void fresh() const {
+        if (stale_) rebuild();
+    }
+    void rebuild() const;
+
     std::string text_;
     int size_ = 30;
     Color color_{};
     Align align_ = Align::Center;
+    mutable bool stale_ = false;
+    std::function<void()> builder_;
 };
 
 class Image : public Widget {

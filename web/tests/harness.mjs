@@ -125,15 +125,16 @@ export async function startIdleGame(bin, args, options = {}) {
 
 // idle-game on a free loopback port over a fresh data directory, which `stop` removes; resolves once it
 // has printed the address to open.
-export async function startGame({ scene, extra = [] } = {}) {
-  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-web-data-'));
+// `dataDir` plays on a data directory the caller prepared (and removes); else a fresh one is made.
+export async function startGame({ scene, extra = [], dataDir } = {}) {
+  const data = dataDir || fs.mkdtempSync(path.join(os.tmpdir(), 'idle-web-data-'));
   const args = [...webViewArgs(data), ...extra];
   if (scene) args.push('--scene', scene);
   let game;
   try {
     game = await startIdleGame(gameBin, args, { killAfterMs: 5000 });
   } catch (e) {
-    fs.rmSync(data, { recursive: true, force: true });
+    if (!dataDir) fs.rmSync(data, { recursive: true, force: true });
     throw e;
   }
   const u = new URL(game.url);
@@ -146,7 +147,7 @@ export async function startGame({ scene, extra = [] } = {}) {
     log: game.log,
     async stop() {
       await game.stop();
-      fs.rmSync(data, { recursive: true, force: true });
+      if (!dataDir) fs.rmSync(data, { recursive: true, force: true });
     },
   };
 }

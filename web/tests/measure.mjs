@@ -1,12 +1,16 @@
-// Measures the web view with a tab open on the main scene while the battle runs: bytes per second
-// on the WebSocket, the game's CPU share, and the time from an input to the changed frame reaching
-// the page. Goals: under 20 KB/s, under 2 % of a core, under 50 ms at the 99th percentile.
+// Measures the web view with a tab open on the main scene while the battle runs, as a player far into
+// the game has it: twenty heroes with three skills each on the battle line, automatic taps on, the
+// damage panel open. Reports bytes per second on the WebSocket, the game's CPU share, and the time from
+// an input to the changed frame reaching the page. Goals: under 5 KB/s, under 2 % of a core, under
+// 50 ms at the 99th percentile.
 //
 //   node web/tests/measure.mjs [--seconds 20] [--clicks 300]
 // with IDLE_GAME_BIN (or IDLE_BUILD_DIR) naming the built game. Prints one JSON line and a summary.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import { openGame, startBrowser, startGame } from './harness.mjs';
+import os from 'node:os';
+import path from 'node:path';
+import { gameBin, openGame, startBrowser, startGame } from './harness.mjs';
 
 const arg = (name, dflt) => {
   const i = process.argv.indexOf('--' + name);
@@ -37,17 +41,63 @@ async function cpuShare(pid, seconds) {
   return ((cpuTicks(pid) - t0) / TICKS / ((performance.now() - w0) / 1000)) * 100;
 }
 
+// A data directory whose save holds twenty heroes (intervals 0.5 s to 2.25 s, the 60 skill slots
+// through the whole catalogue), past the first-run tutorial, with automatic taps switched on.
+function twentyHeroGame() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-measure-data-'));
+  const headless = ['--headless', '--data-dir', dir, '--seed', '7', '--clock', '2026-12-18T00:30:07'];
+  const first = execFileSync(gameBin, headless, { input: '{"op":"record"}\n', encoding: 'utf8' });
+  const record = JSON.parse(JSON.parse(first.split('\n')[0]).record);
+  const skills = 37;
+  const heroes = Array.from({ length: 20 }, (_, i) => ({
+    ...record.角色[0],
+    名字: i === 0 ? '主角' : `英雄${i}`,
+    攻击速度: 0.5 + 0.25 * (i % 8),
+    基础攻击速度: 0.5 + 0.25 * (i % 8),
+    成长值: 1 + (i % 5),
+    攻击力等级: i,
+    技能一: (3 * i) % skills,
+    技能二: (3 * i + 1) % skills,
+    技能三: (3 * i + 2) % skills,
+    技能一等级: 1 + (i % 5),
+    技能二等级: 1 + (i % 5),
+    技能三等级: 1 + (i % 5),
+    是否上阵: true,
+  }));
+  const requests = [
+    { op: 'set', field: '角色', value: heroes },
+    { op: 'set', field: '新手教程', value: 9 },
+    { op: 'quit' },
+  ];
+  const out = execFileSync(gameBin, headless, { input: requests.map((r) => JSON.stringify(r)).join('\n') + '\n',
+    encoding: 'utf8' });
+  for (const line of out.split('\n').filter(Boolean)) {
+    const reply = JSON.parse(line);
+    if (!reply.ok) throw new Error(`preparing the twenty-hero game: ${reply.error}`);
+  }
+  fs.writeFileSync(path.join(dir, 'settings.json'), JSON.stringify({ 自动点击: 1 }));
+  return dir;
+}
+
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 
 const browser = await startBrowser();
 const result = {};
 try {
   // ---- idle on the main scene, battle running ----
-  const game = await startGame({ scene: 'SampleScene' });
+  const dataDir = twentyHeroGame();
+  const game = await startGame({ scene: 'SampleScene', dataDir });
   try {
     await new Promise((r) => setTimeout(r, 2000));
     result.cpuNoTabPercent = await cpuShare(game.proc.pid, Math.min(10, SECONDS));
     const page = await openGame(browser, game.url);
+    result.heroRows = await page.evaluate(() => {
+      const idle = window.__idle;
+      const open = idle.model.find('背景/zhandou/载入伤害计算面板');
+      if (!open) throw new Error('no damage panel button on the battle screen');
+      idle.conn.send({ t: 'click', id: open.id });
+      return [...idle.model.nodes.values()].filter((n) => /^juese\d+$/.test(n.n)).length;
+    });
     // Payload of the frames the page receives (uncompressed), next to what the wire carried.
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Network.enable');
@@ -68,9 +118,11 @@ try {
     result.payloadBytesPerSecond = payload / secs;
     result.messagesPerSecond = frames / secs;
     result.treeNodes = await page.evaluate(() => window.__idle.model.nodes.size);
+    result.damagePanel = await page.evaluate(() => !!window.__idle.model.find('背景/shanghaijisuan'));
     await page.close();
   } finally {
     await game.stop();
+    fs.rmSync(dataDir, { recursive: true, force: true });
   }
 
   // ---- input to changed frame, on the test scene's counter ----
@@ -125,11 +177,13 @@ const summary = {
   latencyP99Ms: +percentile(lat, 99).toFixed(1),
   latencyMaxMs: +lat[lat.length - 1].toFixed(1),
   clicks: result.latencyMs ? lat.length : 0,
+  heroRows: result.heroRows,
+  damagePanel: result.damagePanel,
 };
 console.log(JSON.stringify(summary));
 const ok = (v, goal) => (v < goal ? 'ok' : 'OVER');
 console.log(`idle traffic  ${summary.wireKBps} KB/s on the wire (${summary.payloadKBps} KB/s of JSON, ` +
-  `${summary.messagesPerSecond} messages/s)  goal < 20  ${ok(summary.wireKBps, 20)}`);
+  `${summary.messagesPerSecond} messages/s)  goal < 5  ${ok(summary.wireKBps, 5)}`);
 console.log(`idle CPU      ${summary.cpuIdlePercent} % of a core with a tab, ${summary.cpuNoTabPercent} % without  ` +
   `goal < 2  ${ok(summary.cpuIdlePercent, 2)}`);
 console.log(`input→frame   p50 ${summary.latencyP50Ms} ms, p99 ${summary.latencyP99Ms} ms, max ${summary.latencyMaxMs} ms ` +
