@@ -20,7 +20,20 @@
 
 namespace {
 
-enum Variant { kFull, kNoSave, kLowPower, kNoDamagePanel, kNoUpgradePanel, kBare, kDisk, kDiskScripted };
+enum Variant {
+    kFull,
+    kNoSave,
+    kLowPower,
+    kNoDamagePanel,
+    kNoUpgradePanel,
+    kBare,
+    kDisk,
+    kDiskScripted,
+    kIdleNodes
+};
+
+// A component with nothing to do on steps or frames, as most of a big scene's are.
+struct Idle : plat::Component {};
 
 // The scripted-run setting of the disk variant: a durable save at most once a second of wall time.
 constexpr int kScriptedIntervalMs = 1000;
@@ -46,6 +59,10 @@ struct Battle : benchscene::MainScene {
         if (v != kNoDamagePanel && v != kBare)
             engine->find("背景/zhandou/载入伤害计算面板")->button()->click();
         if (v != kNoUpgradePanel && v != kBare) game::shengji::打开(0);
+        if (v == kIdleNodes) {
+            plat::Node& extra = engine->root().addChild("闲置");
+            for (int i = 0; i < 1000; ++i) extra.addChild("闲置" + std::to_string(i)).addComponent<Idle>();
+        }
     }
 };
 
@@ -72,9 +89,10 @@ void BM_BattleSimulation(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleSimulation)
     // 0 full, 1 no autosave, 2 low-power, 3 no damage panel, 4 no upgrade panel, 5 none of these,
-    // 6 full on a real disk, 7 the same through the driver with the scripted-run setting
+    // 6 full on a real disk, 7 the same through the driver with the scripted-run setting, 8 full with
+    // a thousand more nodes whose components have no work
     ->ArgName("variant")
-    ->DenseRange(kFull, kDiskScripted)
+    ->DenseRange(kFull, kIdleNodes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

@@ -25,8 +25,9 @@ class Component {
 
     virtual void awake() {}
     virtual void start() {}
-    virtual void fixedUpdate() {}
-    virtual void update(float /*dt*/) {}
+    // The defaults note that the component has no work in that pass, which then leaves it out.
+    virtual void fixedUpdate() { noStepWork_ = true; }
+    virtual void update(float /*dt*/) { noFrameWork_ = true; }
     virtual void onDestroy() {}
 
     // Repeating timer: first call after `first` seconds, then every `period` seconds.
@@ -44,6 +45,8 @@ class Component {
     bool enabled_ = true;
     bool started_ = false;
     bool alive_ = true;
+    bool noStepWork_ = false;
+    bool noFrameWork_ = false;
 };
 
 }  // namespace plat

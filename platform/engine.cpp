@@ -144,10 +144,13 @@ void Engine::startPending() {
 
 void Engine::refreshRunList() {
     if (runListValid_ && runListEpoch_ == structureEpoch_) return;
-    runList_.clear();
+    stepList_.clear();
+    frameList_.clear();
     for (size_t i = 0; i < components_.size(); ++i) {
         const Component* c = components_[i].get();
-        if (c->started_ && c->runnable()) runList_.push_back(i);
+        if (!c->started_ || (c->noStepWork_ && c->noFrameWork_) || !c->runnable()) continue;
+        if (!c->noStepWork_) stepList_.push_back(i);
+        if (!c->noFrameWork_) frameList_.push_back(i);
     }
     runListEpoch_ = structureEpoch_;
     runListValid_ = true;
@@ -158,31 +161,42 @@ void Engine::noteStarted(const Component* c) {
     // A component made since the list was built sits at the end; it joins the list in creation order.
     size_t i = components_.size();
     while (i > 0 && components_[i - 1].get() != c) --i;
-    if (i > 0 && (runList_.empty() || runList_.back() < i - 1))
-        runList_.push_back(i - 1);
-    else
+    const bool last = i > 0 && (stepList_.empty() || stepList_.back() < i - 1) &&
+                      (frameList_.empty() || frameList_.back() < i - 1);
+    if (last) {
+        stepList_.push_back(i - 1);
+        frameList_.push_back(i - 1);
+    } else {
         runListValid_ = false;
+    }
 }
 
 template <typename Call>
-void Engine::runPass(Call call) {
+void Engine::runPass(bool frames, Call call) {
     // Components added during the pass wait for the next one.
     const size_t n = components_.size();
     refreshRunList();
+    const std::vector<size_t>& list = frames ? frameList_ : stepList_;
+    auto noWork = [frames](const Component& c) { return frames ? c.noFrameWork_ : c.noStepWork_; };
     // The list holds what was runnable when the pass began. Only a change of active or enabled flags
     // or parents can make another component runnable, and only a destroy (seen in the component
     // itself) can stop one; after such a change the rest of the pass asks every component again.
     size_t next = 0;  // index after the last component handled
-    for (size_t i : runList_) {
+    for (size_t k = 0; k < list.size(); ++k) {
         if (runListEpoch_ != structureEpoch_) break;
+        const size_t i = list[k];
         Component* c = components_[i].get();
         next = i + 1;
-        if (c->alive_ && c->node_ && !c->node_->destroyed()) call(*c);
+        if (c->alive_ && c->node_ && !c->node_->destroyed()) {
+            call(*c);
+            // Found to have no work in this pass: the next pass leaves it out.
+            if (noWork(*c)) runListValid_ = false;
+        }
     }
     if (runListEpoch_ == structureEpoch_) return;
     for (size_t i = next; i < n; ++i) {
         Component* c = components_[i].get();
-        if (c->started_ && c->runnable()) call(*c);
+        if (c->started_ && !noWork(*c) && c->runnable()) call(*c);
     }
 }
 
@@ -190,7 +204,7 @@ void Engine::fixedStep() {
     running_ = true;
     runPosted();
     startPending();
-    runPass([](Component& c) { c.fixedUpdate(); });
+    runPass(false, [](Component& c) { c.fixedUpdate(); });
     flushDestroyed();
     sweepComponents();
     running_ = false;
@@ -202,7 +216,7 @@ void Engine::frame(float dt) {
     backPending_ = false;
     runPosted();
     startPending();
-    runPass([dt](Component& c) { c.update(dt); });
+    runPass(true, [dt](Component& c) { c.update(dt); });
 }
 
 void Engine::frameEnd() {
@@ -299,12 +313,13 @@ void Engine::sweepComponents() {
         ++w;
     }
     components_.resize(w);
-    if (runListValid_) {
-        size_t k = 0;
-        for (size_t i : runList_)
-            if (newIndex_[i] != SIZE_MAX) runList_[k++] = newIndex_[i];
-        runList_.resize(k);
-    }
+    if (runListValid_)
+        for (std::vector<size_t>* list : {&stepList_, &frameList_}) {
+            size_t k = 0;
+            for (size_t i : *list)
+                if (newIndex_[i] != SIZE_MAX) (*list)[k++] = newIndex_[i];
+            list->resize(k);
+        }
 }
 
 void Engine::registerNode(Node& n) {

@@ -117,8 +117,9 @@ class Engine {
     // The components a pass runs, by index into components_, in creation order.
     void refreshRunList();
     void noteStarted(const Component* c);
+    // `frames` picks the frame pass's list, else the fixed step's.
     template <typename Call>
-    void runPass(Call call);
+    void runPass(bool frames, Call call);
 
     Loop loop_;
     std::unique_ptr<Clock> clock_;
@@ -148,7 +149,8 @@ class Engine {
     // The first waitingKnown_ of pendingStart_ were found not runnable at structure epoch startScanEpoch_.
     size_t waitingKnown_ = 0;
     std::vector<Node*> destroyTops_, destroyOrder_, destroyStack_;  // flushDestroyed scratch
-    std::vector<size_t> runList_;                                   // started and runnable at runListEpoch_
+    // Started and runnable at runListEpoch_, less those known to have no work in that pass.
+    std::vector<size_t> stepList_, frameList_;
     uint64_t runListEpoch_ = 0;
     bool runListValid_ = false;
     std::vector<size_t> newIndex_;  // sweep scratch: old index to new, SIZE_MAX for the dead
