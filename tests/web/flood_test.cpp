@@ -19,7 +19,6 @@
 #include <fstream>
 #include <optional>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -185,7 +184,9 @@ TEST(WebFlood, IdleConnectionsDoNotStallTheGame) {
     const auto since = Clock::now();
 
     // The tab plays on: each round opens the auto-click offer and closes it again, and sees both.
-    std::set<ino_t> saves{inodeOf(dir.file("Save.data"))};
+    // Each save puts a fresh file in place; a freed inode number may come back, so changes are counted.
+    ino_t lastSave = inodeOf(dir.file("Save.data"));
+    int saves = 0;
     int rounds = 0;
     while (Clock::now() - since < 8s) {
         tab.click("背景/自动点击");
@@ -196,7 +197,9 @@ TEST(WebFlood, IdleConnectionsDoNotStallTheGame) {
             << "round " << rounds;
         ++rounds;
         tab.until([] { return false; }, 200ms);  // keeps reading the frames meanwhile
-        saves.insert(inodeOf(dir.file("Save.data")));
+        const ino_t now = inodeOf(dir.file("Save.data"));
+        if (now != lastSave) ++saves;
+        lastSave = now;
     }
     // A tab opened now still gets in, and so does the page itself.
     Tab late(port, token);
@@ -210,8 +213,7 @@ TEST(WebFlood, IdleConnectionsDoNotStallTheGame) {
     RecordProperty("open_files", std::to_string(files));
     RecordProperty("log_bytes", std::to_string(g.errorText().size()));
     EXPECT_GE(rounds, 5);
-    // Every 3.02 s; each save is a fresh file put in place.
-    EXPECT_GE(saves.size(), 3u) << "autosaves landed";
+    EXPECT_GE(saves, 2) << "autosaves land every 3.02 s";
     EXPECT_LT(cpu, 0.20);
     EXPECT_LE(files, 200u) << "the caps bound the sockets held";
     EXPECT_LT(g.errorText().size(), size_t(1) << 20);
