@@ -83,7 +83,7 @@ void Listener::doAccept() {
         error_code peerEc;
         auto peer = socket.remote_endpoint(peerEc);
         if (!peerEc) {
-            std::string address = peer.address().to_string();
+            std::string address = peerKey(peer.address());
             auto grant = pool_.acquire(address, steadyMs());
             if (grant.madeRoom) ctx_.metrics.refused(Metrics::Refusal::Evicted);
             if (grant.slot) {
@@ -97,6 +97,16 @@ void Listener::doAccept() {
         }
         doAccept();
     });
+}
+
+std::string peerKey(const asio::ip::address& a) {
+    if (a.is_v4()) return a.to_string();
+    const auto v6 = a.to_v6();
+    if (v6.is_v4_mapped()) return asio::ip::make_address_v4(asio::ip::v4_mapped, v6).to_string();
+    if (v6.is_loopback()) return v6.to_string();
+    auto bytes = v6.to_bytes();
+    std::fill(bytes.begin() + 8, bytes.end(), 0);
+    return asio::ip::address_v6(bytes).to_string() + "/64";
 }
 
 std::string endpointText(const tcp::endpoint& ep) {

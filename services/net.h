@@ -57,6 +57,11 @@ Listener::Open openAs(ServerContext& ctx) {
     };
 }
 
+// The address that the caps, rates and login counters count a peer under: an IPv4 address as it is
+// (IPv4-mapped IPv6 included), an IPv6 address as its /64, which one subscriber holds whole and can
+// draw any number of addresses from.
+std::string peerKey(const boost::asio::ip::address& a);
+
 // "HOST:PORT" of an endpoint, IPv6 hosts in brackets.
 std::string endpointText(const boost::asio::ip::tcp::endpoint& ep);
 

@@ -5,6 +5,7 @@
 #include "services/connections.h"
 #include "services/limits.h"
 #include "services/login_guard.h"
+#include "services/net.h"
 
 namespace {
 
@@ -208,6 +209,18 @@ TEST(ConnectionLimiter, AFullPoolClosesTheLongestUnservedConnectionOfTheBusiestA
     // A connection closed for room has left the count already; letting go of it later changes nothing.
     held.erase(held.begin());
     EXPECT_EQ(c.active(), 6);
+}
+
+TEST(PeerKey, IPv6PeersCountByTheirSlash64) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"203.0.113.7", "203.0.113.7"},
+        {"::ffff:203.0.113.7", "203.0.113.7"},  // a v4 client on a dual-stack listener
+        {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+        {"::1", "::1"},
+    };
+    for (auto [peer, key] : cases) EXPECT_EQ(svc::peerKey(boost::asio::ip::make_address(peer)), key) << peer;
 }
 
 TEST(LoginCache, RemembersAVerifiedPasswordForItsHashAndTime) {
