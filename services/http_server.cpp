@@ -53,6 +53,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     }
 
     void onRead(error_code ec) {
+        if (!stream_.socket().is_open()) return;  // closed to make room for a newcomer
         if (ec == http::error::end_of_stream) return shutdown();
         if (ec == beast::error::timeout) {
             ctx_.metrics.timedOut();
