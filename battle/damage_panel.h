@@ -6,6 +6,7 @@
 
 #include "battle/number_cache.h"
 #include "platform/component.h"
+#include "platform/ref.h"
 #include "state/registries.h"
 
 namespace plat {
@@ -23,7 +24,7 @@ class shanghaijisuan : public plat::Component {
     static void 注册模板(plat::Engine& engine);
 
     float 时间 = 0;  // a 0 to 1 second counter
-    plat::Text* 伤害文本 = nullptr;
+    plat::Ref<plat::Text> 伤害文本;
 
     void fixedUpdate() override;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/component.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Node;
@@ -16,9 +17,9 @@ class shoushang : public plat::Component {
   public:
     static inline shoushang* instance = nullptr;
 
-    plat::Node* 角色受伤 = nullptr;        // the boss picture; a hit raises its animation flag
+    plat::Ref<plat::Node> 角色受伤;        // the boss picture; a hit raises its animation flag
     std::string 伤害显示预制体;            // template name of one floating number
-    plat::Node* 伤害显示父组件 = nullptr;  // where created numbers go; same origin as this node's parent
+    plat::Ref<plat::Node> 伤害显示父组件;  // where created numbers go; same origin as this node's parent
 
     // The myriad-unit formatter (number_format.h), usable without an instance.
     static std::string 数值转换(double coin, int fixNum);

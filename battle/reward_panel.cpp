@@ -21,7 +21,7 @@ namespace ui = plat::ui;
     struct Amount {
         const char* name;
         const char* caption;
-        plat::Text** field;
+        plat::Ref<plat::Text>* field;
     };
     const Amount amounts[] = {{"兽肉文本", "兽肉", &p.兽肉文本},
                               {"魂晶文本", "魂晶", &p.魂晶文本},

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/component.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Node;
@@ -15,12 +16,12 @@ namespace game {
 
 class 功能性提示 : public plat::Component {
   public:
-    plat::Text* 文本组件 = nullptr;  // body
-    plat::Text* 文本标题 = nullptr;
-    plat::Node* 确定轮回 = nullptr;  // the reincarnation confirm button
-    plat::Text* 兽肉文本 = nullptr;
-    plat::Text* 魂晶文本 = nullptr;
-    plat::Text* 钻石文本 = nullptr;
+    plat::Ref<plat::Text> 文本组件;  // body
+    plat::Ref<plat::Text> 文本标题;
+    plat::Ref<plat::Node> 确定轮回;  // the reincarnation confirm button
+    plat::Ref<plat::Text> 兽肉文本;
+    plat::Ref<plat::Text> 魂晶文本;
+    plat::Ref<plat::Text> 钻石文本;
 
     // Builds the dialog, hidden, as the last child of `parent` so that it covers the screen.
     static 功能性提示& 创建(plat::Node& parent);
@@ -39,7 +40,7 @@ class 功能性提示 : public plat::Component {
 
   private:
     int 原位置_ = -1;
-    plat::Node* 退出按钮_ = nullptr;  // the battle screen's place among its siblings before the dialog showed
+    plat::Ref<plat::Node> 退出按钮_;  // the battle screen's place among its siblings before the dialog showed
 };
 
 }  // namespace game

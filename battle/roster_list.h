@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Node;
@@ -19,8 +20,8 @@ class 角色列表 : public plat::Component {
     static constexpr float k行距 = 155;
     static constexpr float k首行 = 65;
 
-    std::vector<plat::Node*> 行;  // juese0 … juese19, in index order
-    plat::Text* 页码 = nullptr;
+    std::vector<plat::Ref<plat::Node>> 行;  // juese0 … juese19, in index order
+    plat::Ref<plat::Text> 页码;
     int 当前页 = 0;
 
     void start() override;

@@ -9,6 +9,7 @@
 
 #include "battle/number_cache.h"
 #include "platform/component.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Button;
@@ -25,16 +26,16 @@ class juese0 : public plat::Component {
     // The main screen holds this many rows; a hero whose index has no row never attacks.
     static constexpr int k行数 = 20;
 
-    plat::Text* 名称 = nullptr;
-    plat::Text* 等级 = nullptr;
-    plat::Text* 攻击力 = nullptr;
-    plat::Text* 攻击速度 = nullptr;
-    plat::Text* 成长值 = nullptr;
-    plat::Text* 上阵 = nullptr;
-    plat::Node* 升级 = nullptr;      // the card itself: opens the upgrade panel
-    plat::Node* 出售按钮 = nullptr;  // hidden while the row has no hero
-    plat::Button* 出售 = nullptr;
-    plat::Button* 上下阵按钮 = nullptr;
+    plat::Ref<plat::Text> 名称;
+    plat::Ref<plat::Text> 等级;
+    plat::Ref<plat::Text> 攻击力;
+    plat::Ref<plat::Text> 攻击速度;
+    plat::Ref<plat::Text> 成长值;
+    plat::Ref<plat::Text> 上阵;
+    plat::Ref<plat::Node> 升级;      // the card itself: opens the upgrade panel
+    plat::Ref<plat::Node> 出售按钮;  // hidden while the row has no hero
+    plat::Ref<plat::Button> 出售;
+    plat::Ref<plat::Button> 上下阵按钮;
     double 速度 = 0;   // seconds counted towards the next attack
     int 当前角色 = 0;  // roster index, from the node's name
 

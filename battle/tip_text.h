@@ -6,6 +6,7 @@
 
 #include "battle/number_format.h"
 #include "platform/component.h"
+#include "platform/ref.h"
 #include "platform/widgets.h"
 
 namespace game {
@@ -14,7 +15,7 @@ class TXTwenben : public plat::Component {
   public:
     static TXTwenben* instance;  // the live tip line, null while none exists
 
-    plat::Text* 文本 = nullptr;
+    plat::Ref<plat::Text> 文本;
     float 时间 = 0;      // how long the current tip stays, seconds
     float 消失时间 = 0;  // how long it has been shown, seconds
     std::string 测试;

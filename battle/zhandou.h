@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/ref.h"
 #include "state/registries.h"
 
 namespace plat {
@@ -30,25 +31,25 @@ class zhandou : public plat::Component {
     static inline float 每秒伤害 = 0;
 
     // Battle read-outs, filled by the bonus refresh.
-    plat::Text* jinbibiaoqian = nullptr;
-    plat::Text* guankabiaoqian = nullptr;
-    plat::Text* 金币减免文本 = nullptr;
-    plat::Text* 伤害减免文本 = nullptr;
-    plat::Text* 钻石显示文本 = nullptr;
-    plat::Text* BOSS减伤文本 = nullptr;
-    plat::Text* BOSS易伤文本 = nullptr;
-    plat::Text* 血量显示 = nullptr;
-    plat::Text* 血条显示 = nullptr;
-    plat::Image* BOSS图像 = nullptr;
-    plat::Slider* 血量百分比 = nullptr;
-    plat::Image* 血条 = nullptr;  // what the player sees of the health bar: a fill of the same share
+    plat::Ref<plat::Text> jinbibiaoqian;
+    plat::Ref<plat::Text> guankabiaoqian;
+    plat::Ref<plat::Text> 金币减免文本;
+    plat::Ref<plat::Text> 伤害减免文本;
+    plat::Ref<plat::Text> 钻石显示文本;
+    plat::Ref<plat::Text> BOSS减伤文本;
+    plat::Ref<plat::Text> BOSS易伤文本;
+    plat::Ref<plat::Text> 血量显示;
+    plat::Ref<plat::Text> 血条显示;
+    plat::Ref<plat::Image> BOSS图像;
+    plat::Ref<plat::Slider> 血量百分比;
+    plat::Ref<plat::Image> 血条;  // what the player sees of the health bar: a fill of the same share
     // One row per hero name; emptied by the damage-per-second panel.
     std::vector<game::伤害计算> 伤害计算;
-    plat::Node* 轮回按钮 = nullptr;             // shown while the stage allows a reincarnation by hand
+    plat::Ref<plat::Node> 轮回按钮;             // shown while the stage allows a reincarnation by hand
     功能性提示* 轮回界面 = nullptr;             // the reward panel: stage clear and reincarnation
     std::string 剑击嗖的声音 = "sound/剑击嗖";  // one-shot effect of every tap
     float 点击间隔 = 0;                         // seconds since the last tap, counted in single precision
-    plat::Node* 角色受伤 = nullptr;             // the boss picture; its animation flag plays the hit
+    plat::Ref<plat::Node> 角色受伤;             // the boss picture; its animation flag plays the hit
 
     // Filled by the reincarnation code: the reincarnation button's tap, which opens the confirmation.
     static inline std::function<void()> 轮回点击;

@@ -4,7 +4,6 @@
 #include "dream/dream.h"
 #include "dream/fuben.h"
 #include "dream/screen_util.h"
-#include "dream/tree_util.h"
 #include "dream/victory.h"
 #include "dream/viewer.h"
 #include "platform/engine.h"
@@ -25,14 +24,14 @@ constexpr int kAdKind = 7;
 
 // The main background that hosts panels: the registered one, else the scene's node of that name.
 plat::Node* 背景节点(plat::Engine& engine) {
-    if (plat::Node* n = 预制体::查找("背景"); n && dream_tree::在树中(engine, n)) return n;
+    if (plat::Node* n = 预制体::查找("背景"); n && !n->destroyed()) return n;
     plat::Node* n = engine.find("背景");
     return n && !n->destroyed() ? n : nullptr;
 }
 
-FuBenZaiRu* 打开的入口(plat::Engine& engine) {
+FuBenZaiRu* 打开的入口() {
     plat::Node* n = 预制体::查找("梦境副本进入");
-    if (!n || !dream_tree::在树中(engine, n)) return nullptr;
+    if (!n || n->destroyed()) return nullptr;
     return n->getComponent<FuBenZaiRu>();
 }
 
@@ -83,7 +82,7 @@ void 载入梦境副本(plat::Engine& engine) {
         if (TXTwenben::instance) TXTwenben::instance->提示文本("梦境副本暂未解锁，通关30关解锁梦境副本！", 1);
         return;
     }
-    if (打开的入口(engine)) return;  // already open: a second tap changes nothing
+    if (打开的入口()) return;  // already open: a second tap changes nothing
     plat::Node* host = 背景节点(engine);
     if (!host) return;
     plat::Node* panel = engine.instantiate("梦境副本进入", *host);
@@ -93,12 +92,12 @@ void 载入梦境副本(plat::Engine& engine) {
     预制体::注册("梦境副本", nullptr);
 }
 
-void 梦境通关广告奖励(plat::Engine& engine) {
+void 梦境通关广告奖励(plat::Engine&) {
     FuBenZaiRu::广告ID = 0;
     if (!全局数据::数据) return;
     全局数据::数据->梦境副本是否通关 = true;
     // The panel may have been closed while the ad played.
-    if (FuBenZaiRu* panel = 打开的入口(engine)) {
+    if (FuBenZaiRu* panel = 打开的入口()) {
         panel->刷新UI();
         panel->文本内容提示("副本已变为通关状态，你可以进行扫荡了。");
     }

@@ -6,6 +6,7 @@
 
 #include "platform/component.h"
 #include "platform/node.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Scrollbar;
@@ -17,17 +18,17 @@ namespace game {
 
 class FuBenZaiRu : public plat::Component {
   public:
-    plat::Scrollbar* 滑动条 = nullptr;
-    plat::Toggle* 卡死选中 = nullptr;  // on: the run plays as the separate scene
-    plat::Text* 文本提示 = nullptr;
-    plat::Text* 当前通关最大关卡文本 = nullptr;
-    plat::Text* 梦境副本进入次数 = nullptr;
-    plat::Text* 梦境副本是否通关 = nullptr;
+    plat::Ref<plat::Scrollbar> 滑动条;
+    plat::Ref<plat::Toggle> 卡死选中;  // on: the run plays as the separate scene
+    plat::Ref<plat::Text> 文本提示;
+    plat::Ref<plat::Text> 当前通关最大关卡文本;
+    plat::Ref<plat::Text> 梦境副本进入次数;
+    plat::Ref<plat::Text> 梦境副本是否通关;
     // Carried by the panel, filled by no rule.
     std::string 载入英雄预制体;
-    plat::Node* 坐标标识 = nullptr;
-    plat::Node* 预制体父组件 = nullptr;
-    std::vector<plat::Node*> 预制体数组;
+    plat::Ref<plat::Node> 坐标标识;
+    plat::Ref<plat::Node> 预制体父组件;
+    std::vector<plat::Ref<plat::Node>> 预制体数组;
 
     // The ad kind waiting for its reward: 7 while the dungeon-pass ad plays, 0 for none.
     static inline int 广告ID = 0;

@@ -28,7 +28,7 @@ void 回到地图(plat::Node* panel, plat::Node& own) {
     (panel ? *panel : own).setActive(false);
 }
 
-plat::Node* 本面板(plat::Node* FuBen::*field) {
+plat::Node* 本面板(plat::Ref<plat::Node> FuBen::*field) {
     return FuBen::instance ? FuBen::instance->*field : nullptr;
 }
 
@@ -85,7 +85,7 @@ ShanDian& ShanDian::创建(plat::Node& root) {
         const char* name;
         const char* caption;
         int id;
-        plat::Node* ShanDian::*field;
+        plat::Ref<plat::Node> ShanDian::*field;
     };
     static constexpr Swap kSwaps[] = {{"攻击力物体", "攻击力\n+10", 1, &ShanDian::攻击力物体},
                                       {"防御物体", "防御力\n+5", 2, &ShanDian::防御物体},

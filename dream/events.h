@@ -7,6 +7,7 @@
 
 #include "platform/component.h"
 #include "platform/node.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Button;
@@ -28,20 +29,20 @@ class ShanDian : public plat::Component {
   public:
     static inline ShanDian* instance = nullptr;
 
-    std::array<plat::Node*, 4> 出售技能{};  // 出售技能一 … 出售技能四
-    plat::Node* 神秘礼包 = nullptr;
-    std::array<plat::Node*, 4> 额外出售技能{};  // 额外出售技能一 … 额外出售技能四
-    plat::Node* 额外神秘礼包 = nullptr;
-    plat::Node* 攻击力物体 = nullptr;
-    plat::Node* 防御物体 = nullptr;
-    plat::Node* 生命值物体 = nullptr;
-    plat::Node* 增加攻击速度物体 = nullptr;
-    plat::Node* 减少攻击速度物体 = nullptr;
+    std::array<plat::Ref<plat::Node>, 4> 出售技能{};  // 出售技能一 … 出售技能四
+    plat::Ref<plat::Node> 神秘礼包;
+    std::array<plat::Ref<plat::Node>, 4> 额外出售技能{};  // 额外出售技能一 … 额外出售技能四
+    plat::Ref<plat::Node> 额外神秘礼包;
+    plat::Ref<plat::Node> 攻击力物体;
+    plat::Ref<plat::Node> 防御物体;
+    plat::Ref<plat::Node> 生命值物体;
+    plat::Ref<plat::Node> 增加攻击速度物体;
+    plat::Ref<plat::Node> 减少攻击速度物体;
     std::array<出售物品, 4> 出售的技能;
     std::array<出售物品, 4> 额外出售的技能;
     std::array<int, 5> 出售属性{1, 1, 1, 1, 1};
-    plat::Text* 商品说明文本 = nullptr;
-    plat::Text* 魂力文本 = nullptr;
+    plat::Ref<plat::Text> 商品说明文本;
+    plat::Ref<plat::Text> 魂力文本;
     int 神秘大礼包 = 0;
     int 额外神秘大礼包 = 0;
     int 当前选类型 = 1;  // 1 regular skill, 2 extra skill, 3 swap or pack
@@ -71,11 +72,11 @@ class SuiJi : public plat::Component {
   public:
     static inline SuiJi* instance = nullptr;
 
-    plat::Button* 随机事件一按钮 = nullptr;
-    plat::Button* 随机事件二按钮 = nullptr;
+    plat::Ref<plat::Button> 随机事件一按钮;
+    plat::Ref<plat::Button> 随机事件二按钮;
     std::string 随机事件一触发事件;
     std::string 随机事件二触发事件;
-    plat::Text* 触发事件 = nullptr;
+    plat::Ref<plat::Text> 触发事件;
 
     static SuiJi& 创建(plat::Node& root);
 
@@ -91,11 +92,11 @@ class XiuXI : public plat::Component {
   public:
     static inline XiuXI* instance = nullptr;
 
-    plat::Text* 触发事件 = nullptr;
-    plat::Button* 恢复生命值按钮 = nullptr;
-    plat::Button* 增加攻击力按钮 = nullptr;
-    plat::Button* 增加生命值按钮 = nullptr;
-    plat::Button* 增加防御力按钮 = nullptr;
+    plat::Ref<plat::Text> 触发事件;
+    plat::Ref<plat::Button> 恢复生命值按钮;
+    plat::Ref<plat::Button> 增加攻击力按钮;
+    plat::Ref<plat::Button> 增加生命值按钮;
+    plat::Ref<plat::Button> 增加防御力按钮;
 
     static XiuXI& 创建(plat::Node& root);
 

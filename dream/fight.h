@@ -10,6 +10,7 @@
 #include "platform/component.h"
 #include "platform/loop.h"
 #include "platform/node.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Random;
@@ -27,30 +28,30 @@ class ZhanDou : public plat::Component {
 
     // One side's labels: life, level, attack, defence, speed, heal bonus, poison.
     struct 面板 {
-        plat::Text* 生命 = nullptr;
-        plat::Text* 等级 = nullptr;
-        plat::Text* 攻击力 = nullptr;
-        plat::Text* 防御力 = nullptr;
-        plat::Text* 攻击速度 = nullptr;
-        plat::Text* 治疗加成 = nullptr;
-        plat::Text* 毒层数 = nullptr;
-        plat::Slider* 血条 = nullptr;
-        plat::Slider* 攻击进度 = nullptr;
+        plat::Ref<plat::Text> 生命;
+        plat::Ref<plat::Text> 等级;
+        plat::Ref<plat::Text> 攻击力;
+        plat::Ref<plat::Text> 防御力;
+        plat::Ref<plat::Text> 攻击速度;
+        plat::Ref<plat::Text> 治疗加成;
+        plat::Ref<plat::Text> 毒层数;
+        plat::Ref<plat::Slider> 血条;
+        plat::Ref<plat::Slider> 攻击进度;
     };
     面板 角色面板;
     面板 敌人面板;
-    plat::Scrollbar* 成功滑动条 = nullptr;
+    plat::Ref<plat::Scrollbar> 成功滑动条;
     副本角色 角色;  // this fight's copy of the dream hero
     副本角色 敌人;
     double 角色速度 = 0;  // attack timers, seconds
     double 敌人速度 = 0;
-    plat::Node* 角色伤害文本父组件 = nullptr;
-    plat::Node* 敌人伤害文本父组件 = nullptr;
-    plat::Node* 战斗失败页面 = nullptr;
-    plat::Node* 战斗成功页面 = nullptr;
-    plat::Image* 敌人图片 = nullptr;
-    plat::Text* 敌人名字文本 = nullptr;
-    plat::Text* 同归于尽提示 = nullptr;
+    plat::Ref<plat::Node> 角色伤害文本父组件;
+    plat::Ref<plat::Node> 敌人伤害文本父组件;
+    plat::Ref<plat::Node> 战斗失败页面;
+    plat::Ref<plat::Node> 战斗成功页面;
+    plat::Ref<plat::Image> 敌人图片;
+    plat::Ref<plat::Text> 敌人名字文本;
+    plat::Ref<plat::Text> 同归于尽提示;
     bool 战斗是否开启 = false;
 
     // Builds the fight's screen under `root` (its own node "ZhanDou").

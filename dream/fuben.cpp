@@ -7,7 +7,6 @@
 #include "dream/fight.h"
 #include "dream/map.h"
 #include "dream/screen_util.h"
-#include "dream/tree_util.h"
 #include "dream/victory.h"
 #include "dream/viewer.h"
 #include "platform/engine.h"
@@ -278,14 +277,14 @@ void FuBen::退出事件() {
     plat::Node* registered = 预制体::查找("梦境副本");
     预制体::移除("梦境副本");
     // The run's own root; when the registry lost it, the run still leaves.
-    if (registered && dream_tree::在树中(engine(), registered))
+    if (registered && !registered->destroyed())
         registered->destroy();
     else
         node().destroy();
 }
 
 void FuBen::打开查看(bool 技能) {
-    if (查看技能界面 && dream_tree::在树中(engine(), 查看技能界面)) 查看技能界面->destroy();
+    if (查看技能界面) 查看技能界面->destroy();
     查看技能界面 = engine().instantiate(查看技能宝物, node());
     if (!查看技能界面) 查看技能界面 = &node().addChild("ChaKan");
     ChaKan* v = 查看技能界面->getComponent<ChaKan>();

@@ -7,6 +7,7 @@
 #include "dream/catalogue.h"
 #include "platform/component.h"
 #include "platform/node.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Random;
@@ -21,26 +22,26 @@ class FuBen : public plat::Component {
   public:
     static inline FuBen* instance = nullptr;
 
-    plat::Text* 角色名文本 = nullptr;
-    plat::Text* 等级文本 = nullptr;
-    plat::Text* 成长值文本 = nullptr;
-    plat::Text* 生命值文本 = nullptr;
-    plat::Text* 攻击力文本 = nullptr;
-    plat::Text* 防御力文本 = nullptr;
-    plat::Text* 攻击速度文本 = nullptr;
-    plat::Text* 魂力文本 = nullptr;
-    plat::Text* 当前大关卡文本 = nullptr;
+    plat::Ref<plat::Text> 角色名文本;
+    plat::Ref<plat::Text> 等级文本;
+    plat::Ref<plat::Text> 成长值文本;
+    plat::Ref<plat::Text> 生命值文本;
+    plat::Ref<plat::Text> 攻击力文本;
+    plat::Ref<plat::Text> 防御力文本;
+    plat::Ref<plat::Text> 攻击速度文本;
+    plat::Ref<plat::Text> 魂力文本;
+    plat::Ref<plat::Text> 当前大关卡文本;
     bool 事件触发中 = false;  // an event is open: map taps are ignored
-    plat::Node* 送宝物 = nullptr;
-    plat::Node* 休息事件 = nullptr;
-    plat::Node* 随机事件 = nullptr;
-    plat::Node* 战斗事件 = nullptr;
-    plat::Node* 商店事件 = nullptr;
-    plat::Node* 退出副本按钮事件 = nullptr;
+    plat::Ref<plat::Node> 送宝物;
+    plat::Ref<plat::Node> 休息事件;
+    plat::Ref<plat::Node> 随机事件;
+    plat::Ref<plat::Node> 战斗事件;
+    plat::Ref<plat::Node> 商店事件;
+    plat::Ref<plat::Node> 退出副本按钮事件;
     std::string 查看技能宝物;  // template name of the viewer
-    plat::Node* 地图 = nullptr;
-    plat::Node* 存档预制体 = nullptr;  // carries the save component used when leaving the separate scene
-    plat::Node* 查看技能界面 = nullptr;
+    plat::Ref<plat::Node> 地图;
+    plat::Ref<plat::Node> 存档预制体;  // carries the save component used when leaving the separate scene
+    plat::Ref<plat::Node> 查看技能界面;
     int 大关卡数 = 1;  // one map per big stage, 1 to 6
     int 小关卡数 = 0;  // nodes entered on this map
     int 总关卡数 = 0;  // nodes entered in the whole run: drives enemy strength

@@ -10,6 +10,7 @@
 
 #include "platform/component.h"
 #include "platform/node.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Random;
@@ -47,19 +48,19 @@ std::vector<std::vector<std::string>> 分配事件(plat::Random& random, const s
 class anniu;
 
 struct 事件类 {
-    std::vector<plat::Node*> 事件;  // the column's nodes, left to right
+    std::vector<plat::Ref<plat::Node>> 事件;  // the column's nodes, left to right
 };
 
 class Yuan : public plat::Component {
   public:
     static inline Yuan* instance = nullptr;
 
-    plat::Node* 总体坐标标识 = nullptr;  // final parent of the lines
-    plat::Node* 预制体父组件 = nullptr;  // container of the nodes
-    plat::Scrollbar* 滑动条 = nullptr;
+    plat::Ref<plat::Node> 总体坐标标识;  // final parent of the lines
+    plat::Ref<plat::Node> 预制体父组件;  // container of the nodes
+    plat::Ref<plat::Scrollbar> 滑动条;
     float lineWidth = 20;
     std::vector<事件类> 事件;
-    std::vector<plat::Node*> 线预制体;
+    std::vector<plat::Ref<plat::Node>> 线预制体;
     int 当前关卡 = 1;
     int 当前小关卡 = 0;
 
@@ -94,16 +95,16 @@ class Yuan : public plat::Component {
     int 序号_ = 0;
     float 内容高度_ = 0;
     float 视图高度_ = 0;
-    plat::Node* 内容_ = nullptr;
-    plat::Node* 当前标记_ = nullptr;
+    plat::Ref<plat::Node> 内容_;
+    plat::Ref<plat::Node> 当前标记_;
 };
 
 class anniu : public plat::Component {
   public:
     std::array<int, 2> 标识{0, 0};  // column index, index within the column
     std::string 触发事件;
-    std::vector<plat::Node*> 下个点亮;  // nodes of the next column this node unlocks
-    std::array<float, 2> 位置{0, 0};    // map coordinates of the node's centre
+    std::vector<plat::Ref<plat::Node>> 下个点亮;  // nodes of the next column this node unlocks
+    std::array<float, 2> 位置{0, 0};              // map coordinates of the node's centre
 
     void 点击();
     bool 可点击() const;

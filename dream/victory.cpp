@@ -54,7 +54,7 @@ void 发放通关奖励(基础& r) {
     if (M >= 120) r.顶级潜力丹 += 10;
 }
 
-ZhanDouChengGong& ZhanDouChengGong::创建(plat::Node& root, plat::Scrollbar*& 滑动条) {
+ZhanDouChengGong& ZhanDouChengGong::创建(plat::Node& root, plat::Ref<plat::Scrollbar>& 滑动条) {
     root.setRect({0, 0, 1080, 1920});
     ui::panel(root, "背景", {0, 0, 1080, 1920}, {20, 24, 44, 255});
     ZhanDouChengGong& p = root.addComponent<ZhanDouChengGong>();

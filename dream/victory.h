@@ -8,6 +8,7 @@
 #include "dream/catalogue.h"
 #include "platform/component.h"
 #include "platform/node.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Button;
@@ -23,22 +24,22 @@ class ZhanDouChengGong : public plat::Component {
   public:
     static inline ZhanDouChengGong* instance = nullptr;
 
-    plat::Text* 宝物名称 = nullptr;
-    plat::Text* 宝物说明 = nullptr;
-    plat::Text* 技能选择次数文本 = nullptr;
-    plat::Text* 战斗成功升级文本 = nullptr;
-    plat::Text* 战斗成功文本 = nullptr;
-    plat::Text* 提示文本 = nullptr;
+    plat::Ref<plat::Text> 宝物名称;
+    plat::Ref<plat::Text> 宝物说明;
+    plat::Ref<plat::Text> 技能选择次数文本;
+    plat::Ref<plat::Text> 战斗成功升级文本;
+    plat::Ref<plat::Text> 战斗成功文本;
+    plat::Ref<plat::Text> 提示文本;
     副本角色 角色;  // the fight's hero copy
     副本角色 敌人;
-    plat::Node* 坐标标识 = nullptr;  // anchor and parent of the cards
-    std::vector<plat::Node*> 预制体数组;
+    plat::Ref<plat::Node> 坐标标识;  // anchor and parent of the cards
+    std::vector<plat::Ref<plat::Node>> 预制体数组;
     int 技能的选择次数 = 0;
     std::string 敌人的名字;
     double 获得魂力 = 0;  // S of the last win, unrounded
 
     // Builds the page under `root` (its own node "ZhanDouChengGong"); `滑动条` gets the card list's bar.
-    static ZhanDouChengGong& 创建(plat::Node& root, plat::Scrollbar*& 滑动条);
+    static ZhanDouChengGong& 创建(plat::Node& root, plat::Ref<plat::Scrollbar>& 滑动条);
 
     void awake() override;
     void update(float dt) override;
@@ -57,7 +58,7 @@ class ZhanDouChengGong : public plat::Component {
     void 滚动(float value);
 
     int 待发牌_ = -1;  // next card index while dealing, -1 when done
-    plat::Node* 列表内容_ = nullptr;
+    plat::Ref<plat::Node> 列表内容_;
     float 列表高度_ = 0;
 };
 
@@ -65,9 +66,9 @@ class ZhandouJiNeng : public plat::Component {
   public:
     int 技能类型 = 0;
     int 技能下标 = 0;
-    plat::Text* 技能名文本 = nullptr;
-    plat::Text* 技能说明文本 = nullptr;
-    plat::Button* 选择按钮 = nullptr;
+    plat::Ref<plat::Text> 技能名文本;
+    plat::Ref<plat::Text> 技能说明文本;
+    plat::Ref<plat::Button> 选择按钮;
     bool 是否选择 = false;
 
     void start() override { 载入技能预制体(); }

@@ -6,6 +6,7 @@
 
 #include "platform/component.h"
 #include "platform/node.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Scrollbar;
@@ -18,11 +19,11 @@ struct 副本角色;
 
 class ChaKan : public plat::Component {
   public:
-    plat::Node* 父物体 = nullptr;    // parent of the rows
-    plat::Node* 起始位置 = nullptr;  // marks the first row's place
+    plat::Ref<plat::Node> 父物体;    // parent of the rows
+    plat::Ref<plat::Node> 起始位置;  // marks the first row's place
     bool 是否载入 = false;
-    std::vector<plat::Node*> 显示的预制体;
-    plat::Scrollbar* 滑动条 = nullptr;
+    std::vector<plat::Ref<plat::Node>> 显示的预制体;
+    plat::Ref<plat::Scrollbar> 滑动条;
 
     // Builds the viewer under `root` (its own node "ChaKan").
     static ChaKan& 创建(plat::Node& root);
@@ -35,15 +36,15 @@ class ChaKan : public plat::Component {
     void 清空();
     void 添加(const std::string& 名称, const std::string& 描述, const std::string& 等级);
     void 滚动(float value);
-    plat::Text* 标题_ = nullptr;
-    plat::Text* 空列表_ = nullptr;
+    plat::Ref<plat::Text> 标题_;
+    plat::Ref<plat::Text> 空列表_;
 };
 
 class ChaKanAssts : public plat::Component {
   public:
-    plat::Text* 技能名称文本 = nullptr;
-    plat::Text* 技能描述文本 = nullptr;
-    plat::Text* 技能等级文本 = nullptr;
+    plat::Ref<plat::Text> 技能名称文本;
+    plat::Ref<plat::Text> 技能描述文本;
+    plat::Ref<plat::Text> 技能等级文本;
     std::string 技能名称;
     std::string 技能描述;
     std::string 技能等级;

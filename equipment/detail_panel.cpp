@@ -22,8 +22,8 @@ void 对比行控件(plat::Node& box, zhuangbeiduibi& c) {
     struct Row {
         const char* 文本名;
         const char* 图像名;
-        plat::Text** 文本;
-        plat::Image** 图像;
+        plat::Ref<plat::Text>* 文本;
+        plat::Ref<plat::Image>* 图像;
     };
     const Row rows[] = {
         {"攻击力文本", "攻击力图像", &c.攻击力文本, &c.攻击力图像},

@@ -6,6 +6,7 @@
 
 #include "platform/component.h"
 #include "platform/node.h"
+#include "platform/ref.h"
 #include "platform/widgets.h"
 
 namespace game {
@@ -16,20 +17,20 @@ class zhuangbeishuxingxianshi : public plat::Component {
     plat::Color 绿色{0, 255, 0, 255};
     plat::Color 蓝色{0, 0, 255, 255};
     plat::Color 紫色{69, 0, 106, 255};
-    plat::Image* 装备框 = nullptr;
-    plat::Image* 装备图片 = nullptr;
-    plat::Text* 装备名称 = nullptr;
-    plat::Text* 装备等级 = nullptr;
-    plat::Text* 装备属性 = nullptr;
-    plat::Text* 装备价值 = nullptr;
-    plat::Text* 强化消耗强化石文本 = nullptr;
-    plat::Text* 强化消耗魂晶文本 = nullptr;
-    plat::Text* 点化升级消耗文本 = nullptr;
-    plat::Text* 魂晶数量文本 = nullptr;
-    plat::Text* 强化石数量文本 = nullptr;
-    plat::Text* 点化石数量文本 = nullptr;
-    plat::Image* 名称底 = nullptr;  // backdrops of the name and the lines, for the quality colour
-    plat::Image* 属性底 = nullptr;
+    plat::Ref<plat::Image> 装备框;
+    plat::Ref<plat::Image> 装备图片;
+    plat::Ref<plat::Text> 装备名称;
+    plat::Ref<plat::Text> 装备等级;
+    plat::Ref<plat::Text> 装备属性;
+    plat::Ref<plat::Text> 装备价值;
+    plat::Ref<plat::Text> 强化消耗强化石文本;
+    plat::Ref<plat::Text> 强化消耗魂晶文本;
+    plat::Ref<plat::Text> 点化升级消耗文本;
+    plat::Ref<plat::Text> 魂晶数量文本;
+    plat::Ref<plat::Text> 强化石数量文本;
+    plat::Ref<plat::Text> 点化石数量文本;
+    plat::Ref<plat::Image> 名称底;  // backdrops of the name and the lines, for the quality colour
+    plat::Ref<plat::Image> 属性底;
     std::string 装备的类型;  // slot key of the item shown
     int 装备的下标 = -1;     // its index in that slot's list
 
@@ -60,20 +61,20 @@ class zhuangbeiduibi : public plat::Component {
     std::string 上升图标 = "UI/UI_Icon_ArrowUp";
     std::string 下降图标 = "UI/UI_Icon_ArrowDown";
     std::string 无变化图标 = "UI/UI_Icon_ArrowLeftRight";
-    plat::Text* 攻击力文本 = nullptr;
-    plat::Image* 攻击力图像 = nullptr;
-    plat::Text* 伤害加深文本 = nullptr;
-    plat::Image* 伤害加深图像 = nullptr;
-    plat::Text* 攻击伤害加成文本 = nullptr;
-    plat::Image* 攻击伤害加成图像 = nullptr;
-    plat::Text* 攻击速度文本 = nullptr;
-    plat::Image* 攻击速度图像 = nullptr;
-    plat::Text* 点击伤害加成文本 = nullptr;
-    plat::Image* 点击伤害加成图像 = nullptr;
-    plat::Text* 金币加成文本 = nullptr;
-    plat::Image* 金币加成图像 = nullptr;
-    plat::Text* 易伤伤害加成文本 = nullptr;
-    plat::Image* 易伤伤害加成图像 = nullptr;
+    plat::Ref<plat::Text> 攻击力文本;
+    plat::Ref<plat::Image> 攻击力图像;
+    plat::Ref<plat::Text> 伤害加深文本;
+    plat::Ref<plat::Image> 伤害加深图像;
+    plat::Ref<plat::Text> 攻击伤害加成文本;
+    plat::Ref<plat::Image> 攻击伤害加成图像;
+    plat::Ref<plat::Text> 攻击速度文本;
+    plat::Ref<plat::Image> 攻击速度图像;
+    plat::Ref<plat::Text> 点击伤害加成文本;
+    plat::Ref<plat::Image> 点击伤害加成图像;
+    plat::Ref<plat::Text> 金币加成文本;
+    plat::Ref<plat::Image> 金币加成图像;
+    plat::Ref<plat::Text> 易伤伤害加成文本;
+    plat::Ref<plat::Image> 易伤伤害加成图像;
 
     void 装备对比显示(int 装备下标, int 装备类型);
 };

@@ -5,6 +5,7 @@
 
 #include "platform/component.h"
 #include "platform/node.h"
+#include "platform/ref.h"
 #include "platform/widgets.h"
 
 namespace game {
@@ -15,10 +16,10 @@ class zhuangbeixianshi : public plat::Component {
     plat::Color 绿色{0, 255, 0, 255};
     plat::Color 蓝色{0, 0, 255, 255};
     plat::Color 紫色{69, 0, 106, 255};
-    plat::Text* 装备名称 = nullptr;
-    plat::Text* 装备属性 = nullptr;
-    plat::Image* 装备图标 = nullptr;
-    plat::Image* 属性底 = nullptr;  // backdrop of the name and the lines, for the quality colour
+    plat::Ref<plat::Text> 装备名称;
+    plat::Ref<plat::Text> 装备属性;
+    plat::Ref<plat::Image> 装备图标;
+    plat::Ref<plat::Image> 属性底;  // backdrop of the name and the lines, for the quality colour
     int 装备下标 = -1;
     std::string 装备类型;
 

@@ -67,7 +67,8 @@ void 建宝箱页(plat::Node& view, 装备界面控件& w, const std::shared_ptr
         page, "增加宝箱等级", {870, 30, 120, 90}, "＋", [first] { (*first)->增加宝箱等级(); },
         ui::palette::kButtonAlt, 48);
 
-    plat::Text** prices[k宝箱种类] = {&w.木质宝箱价格, &w.青铜宝箱价格, &w.黄金宝箱价格, &w.钻石宝箱价格};
+    plat::Ref<plat::Text>* prices[k宝箱种类] = {&w.木质宝箱价格, &w.青铜宝箱价格, &w.黄金宝箱价格,
+                                                &w.钻石宝箱价格};
     const char* priceNames[k宝箱种类] = {"木质宝箱价格", "青铜宝箱价格", "黄金宝箱价格", "钻石宝箱价格"};
     for (int i = 0; i < k宝箱种类; ++i) {
         const 宝箱样式& s = k宝箱样式[i];

@@ -6,6 +6,7 @@
 
 #include "platform/component.h"
 #include "platform/node.h"
+#include "platform/ref.h"
 #include "platform/widgets.h"
 #include "state/record.h"
 
@@ -13,23 +14,23 @@ namespace game {
 
 // The widgets every cell of the screen shares.
 struct 装备界面控件 {
-    plat::Scrollbar* 滑动条 = nullptr;
-    plat::DisplayGroup* 宝箱阴影 = nullptr;
-    plat::DisplayGroup* 装备阴影 = nullptr;
-    plat::Node* 装备获取界面 = nullptr;
-    plat::Text* 木质宝箱价格 = nullptr;
-    plat::Text* 青铜宝箱价格 = nullptr;
-    plat::Text* 黄金宝箱价格 = nullptr;
-    plat::Text* 钻石宝箱价格 = nullptr;
-    plat::Text* 魂晶显示文本 = nullptr;
-    plat::Text* 背包上限 = nullptr;
-    plat::Toggle* 武器是否选中 = nullptr;
-    plat::Toggle* 衣服是否选中 = nullptr;
-    plat::Toggle* 裤子是否选中 = nullptr;
-    plat::Toggle* 鞋子是否选中 = nullptr;
-    plat::Toggle* 手套是否选中 = nullptr;
-    plat::Toggle* 宝箱是否选中 = nullptr;
-    plat::Text* 宝箱等级文本 = nullptr;
+    plat::Ref<plat::Scrollbar> 滑动条;
+    plat::Ref<plat::DisplayGroup> 宝箱阴影;
+    plat::Ref<plat::DisplayGroup> 装备阴影;
+    plat::Ref<plat::Node> 装备获取界面;
+    plat::Ref<plat::Text> 木质宝箱价格;
+    plat::Ref<plat::Text> 青铜宝箱价格;
+    plat::Ref<plat::Text> 黄金宝箱价格;
+    plat::Ref<plat::Text> 钻石宝箱价格;
+    plat::Ref<plat::Text> 魂晶显示文本;
+    plat::Ref<plat::Text> 背包上限;
+    plat::Ref<plat::Toggle> 武器是否选中;
+    plat::Ref<plat::Toggle> 衣服是否选中;
+    plat::Ref<plat::Toggle> 裤子是否选中;
+    plat::Ref<plat::Toggle> 鞋子是否选中;
+    plat::Ref<plat::Toggle> 手套是否选中;
+    plat::Ref<plat::Toggle> 宝箱是否选中;
+    plat::Ref<plat::Text> 宝箱等级文本;
 };
 
 class zhuangbei : public plat::Component {
@@ -48,12 +49,12 @@ class zhuangbei : public plat::Component {
     plat::Color 装备颜色{255, 255, 255, 255};
 
     // This cell's own widgets.
-    plat::Image* 装备图片框 = nullptr;
-    plat::Image* 装备图片 = nullptr;
-    plat::Text* 装备名称 = nullptr;
-    plat::Text* 装备等级 = nullptr;
-    plat::Node* 装备按钮 = nullptr;  // with the label node "装备文字"
-    plat::Image* 名称底 = nullptr;   // backdrop of the name, light or dark for the quality colour
+    plat::Ref<plat::Image> 装备图片框;
+    plat::Ref<plat::Image> 装备图片;
+    plat::Ref<plat::Text> 装备名称;
+    plat::Ref<plat::Text> 装备等级;
+    plat::Ref<plat::Node> 装备按钮;  // with the label node "装备文字"
+    plat::Ref<plat::Image> 名称底;   // backdrop of the name, light or dark for the quality colour
     装备界面控件 界面;
     // Templates of the item-obtained popup and the item detail panel.
     std::string 装备获取显示界面 = "装备获取显示界面";

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "platform/component.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Image;
@@ -58,19 +59,19 @@ class 混沌之气 : public plat::Component {
     double 升级需要金币 = 0;
     double 升级需要混沌之气 = 0;
 
-    plat::Node* 页面 = nullptr;  // the page itself; the component's node stays active for its timers
-    std::array<plat::Toggle*, k品阶数> 品阶{};
-    std::array<plat::Text*, k品阶数> 数量{};
-    plat::Text* 描述 = nullptr;
-    plat::Text* 聚灵阵等级文本 = nullptr;
-    plat::Text* 金币价格 = nullptr;
-    plat::Text* 混沌之气价格 = nullptr;
-    plat::Image* 混沌之气图像 = nullptr;
-    std::array<plat::Image*, k品阶数> 小装饰{};
-    std::array<plat::Image*, k品阶数> 大装饰{};
+    plat::Ref<plat::Node> 页面;  // the page itself; the component's node stays active for its timers
+    std::array<plat::Ref<plat::Toggle>, k品阶数> 品阶{};
+    std::array<plat::Ref<plat::Text>, k品阶数> 数量{};
+    plat::Ref<plat::Text> 描述;
+    plat::Ref<plat::Text> 聚灵阵等级文本;
+    plat::Ref<plat::Text> 金币价格;
+    plat::Ref<plat::Text> 混沌之气价格;
+    plat::Ref<plat::Image> 混沌之气图像;
+    std::array<plat::Ref<plat::Image>, k品阶数> 小装饰{};
+    std::array<plat::Ref<plat::Image>, k品阶数> 大装饰{};
     // Looked up when the page first runs.
-    plat::Text* 升级按钮文本 = nullptr;
-    plat::Node* 混沌之气价格图标 = nullptr;
+    plat::Ref<plat::Text> 升级按钮文本;
+    plat::Ref<plat::Node> 混沌之气价格图标;
 
     // Builds the page (hidden) under `parent`; its root node, named "混沌之气", stays active.
     static 混沌之气& 创建(plat::Node& parent);

@@ -43,7 +43,7 @@ danyao& danyao::创建(plat::Node& parent) {
         const char* 名称;
         const char* 字;
         plat::Color 色调;
-        plat::Text** 数量;
+        plat::Ref<plat::Text>* 数量;
     };
     // clang-format off
     const 格子 cells[] = {

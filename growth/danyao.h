@@ -5,6 +5,7 @@
 #include <array>
 
 #include "platform/component.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Engine;
@@ -18,16 +19,16 @@ class danyao : public plat::Component {
   public:
     static constexpr const char* k模板 = "danyao";
 
-    plat::Text* 潜力丹 = nullptr;
-    plat::Text* 中级潜力丹 = nullptr;
-    plat::Text* 高级潜力丹 = nullptr;
-    plat::Text* 超级潜力丹 = nullptr;
-    plat::Text* 顶级潜力丹 = nullptr;
-    plat::Text* 疾风丹 = nullptr;
-    plat::Text* 中级疾风丹 = nullptr;
-    plat::Text* 高级疾风丹 = nullptr;
-    plat::Text* 技能丹 = nullptr;
-    plat::Text* 攻击丹 = nullptr;
+    plat::Ref<plat::Text> 潜力丹;
+    plat::Ref<plat::Text> 中级潜力丹;
+    plat::Ref<plat::Text> 高级潜力丹;
+    plat::Ref<plat::Text> 超级潜力丹;
+    plat::Ref<plat::Text> 顶级潜力丹;
+    plat::Ref<plat::Text> 疾风丹;
+    plat::Ref<plat::Text> 中级疾风丹;
+    plat::Ref<plat::Text> 高级疾风丹;
+    plat::Ref<plat::Text> 技能丹;
+    plat::Ref<plat::Text> 攻击丹;
 
     static danyao& 创建(plat::Node& parent);
     static void 注册模板(plat::Engine& engine);

@@ -198,7 +198,7 @@ void 成长道具::加入(shengji& s) {
         const char* 按钮;
         void (shengji::*操作)();
         plat::Color 色调;
-        plat::Text** 数量;
+        plat::Ref<plat::Text>* 数量;
     };
     // clang-format off
     const 道具行 rows[] = {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/component.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Node;
@@ -41,14 +42,14 @@ void 成长提示(const std::string& 文字, float 秒);
 // holds, their buttons repeating while held. Opened from the panel's tool bar.
 class 成长道具 : public plat::Component {
   public:
-    plat::Text* 当前成长值 = nullptr;
-    plat::Text* 当前攻击力 = nullptr;
-    plat::Text* 兽肉数量 = nullptr;
-    plat::Text* 需要的兽肉 = nullptr;
-    plat::Text* 潜力丹 = nullptr;
-    plat::Text* 中级潜力丹 = nullptr;
-    plat::Text* 高级潜力丹 = nullptr;
-    plat::Text* 攻击丹 = nullptr;
+    plat::Ref<plat::Text> 当前成长值;
+    plat::Ref<plat::Text> 当前攻击力;
+    plat::Ref<plat::Text> 兽肉数量;
+    plat::Ref<plat::Text> 需要的兽肉;
+    plat::Ref<plat::Text> 潜力丹;
+    plat::Ref<plat::Text> 中级潜力丹;
+    plat::Ref<plat::Text> 高级潜力丹;
+    plat::Ref<plat::Text> 攻击丹;
 
     // Adds the sheet (hidden), the tool bar that opens it and the sacrifice panel, and the repeats of the
     // held wind-pill button to the upgrade panel.

@@ -4,6 +4,7 @@
 // when the bar is full, so closing the page mid-brew loses nothing. Created on demand, closed by
 // destroying itself.
 #include "platform/component.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Engine;
@@ -28,15 +29,15 @@ class 炼丹 : public plat::Component {
     int 需要清源之气 = 0;
     int 炼制成功率 = 0;  // percent
 
-    plat::Text* 清源之气文本 = nullptr;
-    plat::Text* 丹方文本 = nullptr;
-    plat::Text* 描述文本 = nullptr;
-    plat::Text* 材料文本 = nullptr;
-    plat::Text* 数量文本 = nullptr;
-    plat::Text* 钻石文本 = nullptr;
-    plat::Text* 成功率文本 = nullptr;
-    plat::Text* 等级文本 = nullptr;
-    plat::Image* 进度条 = nullptr;
+    plat::Ref<plat::Text> 清源之气文本;
+    plat::Ref<plat::Text> 丹方文本;
+    plat::Ref<plat::Text> 描述文本;
+    plat::Ref<plat::Text> 材料文本;
+    plat::Ref<plat::Text> 数量文本;
+    plat::Ref<plat::Text> 钻石文本;
+    plat::Ref<plat::Text> 成功率文本;
+    plat::Ref<plat::Text> 等级文本;
+    plat::Ref<plat::Image> 进度条;
 
     // Builds the page under `parent`; its root node is named "炼丹".
     static 炼丹& 创建(plat::Node& parent);

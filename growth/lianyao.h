@@ -6,6 +6,7 @@
 
 #include "growth/refining_rules.h"
 #include "platform/component.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Engine;
@@ -19,10 +20,10 @@ class LianYao : public plat::Component {
   public:
     static inline constexpr const char* k模板 = "LianYao";
 
-    plat::Text* 精魄文本 = nullptr;
+    plat::Ref<plat::Text> 精魄文本;
     // The six bonus lines in page order (elements 0, 1, 2, 3, 5, 6), then the ladder.
-    std::array<plat::Text*, k炼妖加成数> 加成文本{};
-    plat::Text* 解锁文本 = nullptr;
+    std::array<plat::Ref<plat::Text>, k炼妖加成数> 加成文本{};
+    plat::Ref<plat::Text> 解锁文本;
 
     // Builds the page under `parent`; its root node is named "LianYao".
     static LianYao& 创建(plat::Node& parent);

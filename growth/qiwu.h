@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/component.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Engine;
@@ -33,10 +34,10 @@ class QiWu : public plat::Component {
   public:
     static inline constexpr const char* k模板 = "QiWu";
 
-    std::array<plat::Text*, k奇物个数> 名称{};
-    std::array<plat::Text*, k奇物个数> 描述{};
-    plat::Text* 奇物石数量 = nullptr;
-    plat::Text* 消息 = nullptr;  // the page's own message line
+    std::array<plat::Ref<plat::Text>, k奇物个数> 名称{};
+    std::array<plat::Ref<plat::Text>, k奇物个数> 描述{};
+    plat::Ref<plat::Text> 奇物石数量;
+    plat::Ref<plat::Text> 消息;  // the page's own message line
 
     // Builds the page under `parent`; its root node is named "QiWu".
     static QiWu& 创建(plat::Node& parent);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/ref.h"
 #include "platform/widgets.h"
 #include "state/record.h"
 
@@ -29,26 +30,26 @@ class shengji : public plat::Component {
     double 升级增加的攻击速度 = 0;
     int 需要的兽肉 = 0;
 
-    plat::Text* 角色名称 = nullptr;
-    plat::Text* 角色等级 = nullptr;
-    plat::Text* 攻击力 = nullptr;
-    plat::Text* 攻击速度 = nullptr;
-    plat::Text* 攻击力等级 = nullptr;
-    plat::Text* 攻击速度等级 = nullptr;
-    plat::Text* 成长值 = nullptr;
-    plat::Text* 锁定文本 = nullptr;
-    plat::Text* 需要的兽肉文本 = nullptr;
-    plat::Text* 增加的攻击力 = nullptr;
-    plat::Text* 升级攻击力所需金币 = nullptr;
-    plat::Text* 增加的攻击速度 = nullptr;
-    plat::Text* 升级攻击速度所需金币 = nullptr;
-    plat::Text* 升级消耗文本 = nullptr;
-    plat::Text* 疾风丹数量 = nullptr;
-    std::vector<plat::Image*> 升级图标;
-    plat::Button* 升级速度按钮 = nullptr;
-    plat::Button* 疾风丹按钮 = nullptr;
-    std::array<plat::Text*, 3> 技能名称{};
-    std::array<plat::Text*, 3> 技能描述{};
+    plat::Ref<plat::Text> 角色名称;
+    plat::Ref<plat::Text> 角色等级;
+    plat::Ref<plat::Text> 攻击力;
+    plat::Ref<plat::Text> 攻击速度;
+    plat::Ref<plat::Text> 攻击力等级;
+    plat::Ref<plat::Text> 攻击速度等级;
+    plat::Ref<plat::Text> 成长值;
+    plat::Ref<plat::Text> 锁定文本;
+    plat::Ref<plat::Text> 需要的兽肉文本;
+    plat::Ref<plat::Text> 增加的攻击力;
+    plat::Ref<plat::Text> 升级攻击力所需金币;
+    plat::Ref<plat::Text> 增加的攻击速度;
+    plat::Ref<plat::Text> 升级攻击速度所需金币;
+    plat::Ref<plat::Text> 升级消耗文本;
+    plat::Ref<plat::Text> 疾风丹数量;
+    std::vector<plat::Ref<plat::Image>> 升级图标;
+    plat::Ref<plat::Button> 升级速度按钮;
+    plat::Ref<plat::Button> 疾风丹按钮;
+    std::array<plat::Ref<plat::Text>, 3> 技能名称{};
+    std::array<plat::Ref<plat::Text>, 3> 技能描述{};
 
     // Builds the panel (hidden) under `parent`; its root node is named "shengji".
     static shengji& 创建(plat::Node& parent);
@@ -92,12 +93,12 @@ class shengji : public plat::Component {
     int 更换的技能编号 = 0;          // slot being changed, 2 or 3; 0 while none is
     int 自选技能编号 = 0;            // catalogue index in the choice panel; 0 while it is closed
     int 价格 = 0;                    // diamond price of the draw being confirmed
-    plat::Node* 更换技能 = nullptr;  // the change dialog
-    plat::Node* 自选界面 = nullptr;  // the choice panel
-    plat::Text* 更换消耗的钻石 = nullptr;
-    plat::Text* 当前自选技能 = nullptr;
-    plat::Text* 自选技能描述 = nullptr;
-    plat::Text* 技能自选书数量 = nullptr;
+    plat::Ref<plat::Node> 更换技能;  // the change dialog
+    plat::Ref<plat::Node> 自选界面;  // the choice panel
+    plat::Ref<plat::Text> 更换消耗的钻石;
+    plat::Ref<plat::Text> 当前自选技能;
+    plat::Ref<plat::Text> 自选技能描述;
+    plat::Ref<plat::Text> 技能自选书数量;
     void 更换技能一();
     void 更换技能二();
     void 更换技能三();

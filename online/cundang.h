@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Button;
@@ -40,15 +41,15 @@ class cundang : public plat::Component {
     };
 
     std::string UDPClientIP;  // HOST:PORT of the cloud-save server
-    plat::Text* 注册提示文本 = nullptr;
-    plat::Text* 文本提示文本 = nullptr;
-    plat::Text* 上传次数 = nullptr;
-    plat::Text* 下载次数 = nullptr;
-    plat::InputField* 账号物体 = nullptr;
-    plat::InputField* 密码物体 = nullptr;
-    plat::Button* 登陆物体 = nullptr;
-    plat::Button* 注册物体 = nullptr;
-    plat::Node* 面板 = nullptr;  // what the player sees; the component's node stays active
+    plat::Ref<plat::Text> 注册提示文本;
+    plat::Ref<plat::Text> 文本提示文本;
+    plat::Ref<plat::Text> 上传次数;
+    plat::Ref<plat::Text> 下载次数;
+    plat::Ref<plat::InputField> 账号物体;
+    plat::Ref<plat::InputField> 密码物体;
+    plat::Ref<plat::Button> 登陆物体;
+    plat::Ref<plat::Button> 注册物体;
+    plat::Ref<plat::Node> 面板;  // what the player sees; the component's node stays active
 
     // The typed account and password.
     const std::string& 账号() const;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/component.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Button;
@@ -48,8 +49,8 @@ class CDKudp : public plat::Component {
   public:
     static constexpr const char* k模板 = "CDKudp";
 
-    plat::InputField* 输入框 = nullptr;
-    plat::Text* 文本提示 = nullptr;
+    plat::Ref<plat::InputField> 输入框;
+    plat::Ref<plat::Text> 文本提示;
 
     static void 注册模板(plat::Engine& engine);
     static CDKudp& 创建(plat::Node& parent);
@@ -62,8 +63,8 @@ class libao : public plat::Component {
   public:
     static constexpr const char* k模板 = "libao";
 
-    std::array<plat::Button*, k礼包数> 按钮{};
-    std::array<plat::Text*, k礼包数> 按钮文本{};
+    std::array<plat::Ref<plat::Button>, k礼包数> 按钮{};
+    std::array<plat::Ref<plat::Text>, k礼包数> 按钮文本{};
 
     static void 注册模板(plat::Engine& engine);
     static libao& 创建(plat::Node& parent);

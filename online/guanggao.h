@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/component.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Button;
@@ -39,7 +40,7 @@ class 广告播放器 : public plat::Component {
     static inline 广告播放器* instance = nullptr;
 
     int 广告ID = 0;                      // the kind waiting for its reward, 0 for none
-    plat::Node* 广告确定界面 = nullptr;  // the confirm dialog
+    plat::Ref<plat::Node> 广告确定界面;  // the confirm dialog
 
     // Builds the player (its dialog hidden) under the main background; the root is "广告播放器".
     static 广告播放器& 创建(plat::Node& 背景);
@@ -65,13 +66,13 @@ class 广告 : public plat::Component {
     static inline 广告* instance = nullptr;
 
     int 广告类型 = 0;  // the panel's own ad kind, set by 显示按钮
-    plat::Button* 观看按钮 = nullptr;
-    plat::Text* 观看按钮文本 = nullptr;
-    plat::Text* 广告描述 = nullptr;
-    plat::Text* 离线需要的钻石文本 = nullptr;
-    plat::Text* 英雄需要的钻石文本 = nullptr;
-    plat::Text* 装备需要的钻石文本 = nullptr;
-    plat::Text* 钻石文本 = nullptr;
+    plat::Ref<plat::Button> 观看按钮;
+    plat::Ref<plat::Text> 观看按钮文本;
+    plat::Ref<plat::Text> 广告描述;
+    plat::Ref<plat::Text> 离线需要的钻石文本;
+    plat::Ref<plat::Text> 英雄需要的钻石文本;
+    plat::Ref<plat::Text> 装备需要的钻石文本;
+    plat::Ref<plat::Text> 钻石文本;
 
     // Builds the panel (hidden) under the main background; its root node is named "广告".
     static 广告& 创建(plat::Node& 背景);

@@ -10,6 +10,7 @@
 
 #include "platform/component.h"
 #include "platform/datetime.h"
+#include "platform/ref.h"
 #include "state/registries.h"
 
 namespace plat {
@@ -24,9 +25,9 @@ class 离线奖励 : public plat::Component {
   public:
     static inline 离线奖励* instance = nullptr;
 
-    plat::Text* 离线时间文本 = nullptr;
-    std::array<plat::Text*, 7> 离线数据文本{};
-    plat::Node* canvas = nullptr;  // the main background the panel sits on
+    plat::Ref<plat::Text> 离线时间文本;
+    std::array<plat::Ref<plat::Text>, 7> 离线数据文本{};
+    plat::Ref<plat::Node> canvas;  // the main background the panel sits on
 
     // Builds the panel (hidden) under the main background; its root node is named "离线奖励".
     static 离线奖励& 创建(plat::Node& 背景);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/component.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Engine;
@@ -25,11 +26,11 @@ class 载入游戏 : public plat::Component {
   public:
     static inline 载入游戏* instance = nullptr;
 
-    plat::Text* 游戏公告文本 = nullptr;
-    plat::Node* 游戏公告面板 = nullptr;
+    plat::Ref<plat::Text> 游戏公告文本;
+    plat::Ref<plat::Node> 游戏公告面板;
     std::string 游戏公告;
     bool 不更新不让玩 = false;
-    plat::Node* 防沉迷界面 = nullptr;
+    plat::Ref<plat::Node> 防沉迷界面;
     login* 登录面板 = nullptr;
 
     static 载入游戏& 创建(plat::Node& root);
@@ -49,8 +50,8 @@ class login : public plat::Component {
     std::string clientID;
     bool useLoginService = true;
     std::string userIdentifier;
-    plat::Node* o1 = nullptr;  // login failed
-    plat::Node* o2 = nullptr;  // play time refused
+    plat::Ref<plat::Node> o1;  // login failed
+    plat::Ref<plat::Node> o2;  // play time refused
     int cnt = 0;
 
     // The play-time check answered 500 in this run.

@@ -15,6 +15,8 @@ class Component {
   public:
     virtual ~Component() = default;
     Node& node() const { return *node_; }
+    // On a node (always, from awake() until the node is freed).
+    bool attached() const { return node_ != nullptr; }
     Engine& engine() const;
 
     bool enabled() const { return enabled_; }

@@ -8,19 +8,19 @@
 namespace plat {
 
 Node::Node(Engine& engine, Node* parent, std::string name)
-    : engine_(engine), parent_(parent), id_(engine.allocateId()), name_(std::move(name)) {
+    : engine_(engine),
+      parent_(parent),
+      id_(engine.allocateId()),
+      life_(detail::acquireLife()),
+      serial_(life_->serial.load(std::memory_order_relaxed)),
+      name_(std::move(name)) {
     engine_.registerNode(*this);
-}
-
-NodeRef::NodeRef(Node* n) : engine_(n ? &n->engine() : nullptr), id_(n ? n->id() : 0) {}
-
-Node* NodeRef::get() const {
-    return engine_ ? engine_->nodeById(id_) : nullptr;
 }
 
 Node::~Node() {
     children_.clear();
     engine_.unregisterNode(*this);
+    detail::releaseLife(life_);
 }
 
 void Node::markChanged() {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/node_life.h"
 #include "platform/widgets.h"
 
 namespace plat {
@@ -18,20 +19,10 @@ class Component;
 
 using NodeId = uint64_t;
 
-// A handle that outlives its node: get() answers null once the node is gone, so registries that
-// keep nodes across scene loads never hold a dangling pointer.
-class NodeRef {
-  public:
-    NodeRef() = default;
-    explicit NodeRef(Node* n);
-    Node* get() const;
-    explicit operator bool() const { return get() != nullptr; }
-    bool operator==(const NodeRef& o) const { return engine_ == o.engine_ && id_ == o.id_; }
-
-  private:
-    Engine* engine_ = nullptr;
-    uint64_t id_ = 0;
-};
+// Handles to nodes (platform/ref.h); a NodeRef reads null once its node is gone.
+template <class T>
+class Ref;
+using NodeRef = Ref<Node>;
 
 class Node {
   public:
@@ -41,6 +32,9 @@ class Node {
     Node& operator=(const Node&) = delete;
 
     NodeId id() const { return id_; }
+    // What handles (Ref) compare against; unique to this node for the life of the process.
+    const detail::Life* life() const { return life_; }
+    uint64_t serial() const { return serial_; }
     Engine& engine() const { return engine_; }
 
     const std::string& name() const { return name_; }
@@ -129,6 +123,8 @@ class Node {
     Engine& engine_;
     Node* parent_;
     NodeId id_;
+    detail::Life* life_;
+    uint64_t serial_;
     std::string name_;
     bool active_ = true;
     bool destroyed_ = false;

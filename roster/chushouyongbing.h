@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/component.h"
+#include "platform/ref.h"
 #include "roster/hero_ref.h"
 
 namespace plat {
@@ -24,11 +25,11 @@ class chushouyongbing : public plat::Component {
     int 角色 = -1;  // roster index being dismissed, -1 while idle
     角色引用 引用;  // that hero, looked up again on confirming
 
-    plat::Text* 技能秘典 = nullptr;          // meat refund line
-    plat::Text* 获得的技能丹文本 = nullptr;  // skill-pill refund line
-    plat::Text* 兽肉 = nullptr;              // current meat
-    plat::Text* 角色名 = nullptr;
-    plat::DisplayGroup* 角色总览 = nullptr;  // the roster overview's touch blocker
+    plat::Ref<plat::Text> 技能秘典;          // meat refund line
+    plat::Ref<plat::Text> 获得的技能丹文本;  // skill-pill refund line
+    plat::Ref<plat::Text> 兽肉;              // current meat
+    plat::Ref<plat::Text> 角色名;
+    plat::Ref<plat::DisplayGroup> 角色总览;  // the roster overview's touch blocker
 
     // Builds the dialog (hidden) under `parent`; its root node is named "chushouyongbing".
     static chushouyongbing& 创建(plat::Node& parent);
@@ -68,7 +69,7 @@ class 改名 : public plat::Component {
 
     int 角色下标 = -1;
     角色引用 引用;
-    plat::InputField* 角色名文本 = nullptr;
+    plat::Ref<plat::InputField> 角色名文本;
 
     // Builds the dialog for the hero on the upgrade panel (选中的角色::数组下标).
     static 改名& 创建(plat::Node& parent);

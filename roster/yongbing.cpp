@@ -161,7 +161,8 @@ yongbingxianshi& yongbingxianshi::创建(plat::Node& parent) {
     plat::Node& root = ui::modal(parent, k模板);
     yongbingxianshi& c = root.addComponent<yongbingxianshi>();
     plat::Node& card = roster_ui::对话框(root, {110, 500, 860, 920}, "招募成功");
-    plat::Text** lines[] = {&c.角色名, &c.成长值, &c.攻击力, &c.基础攻击速度, &c.攻击速度成长, &c.天赋技能};
+    plat::Ref<plat::Text>* lines[] = {&c.角色名,       &c.成长值,       &c.攻击力,
+                                      &c.基础攻击速度, &c.攻击速度成长, &c.天赋技能};
     const char* names[] = {"角色名", "成长值", "攻击力", "基础攻击速度", "攻击速度成长", "天赋技能"};
     plat::Node& body = ui::panel(card, "属性", {40, 140, 780, 560}, ui::palette::kPanelLight);
     for (int i = 0; i < 6; ++i)

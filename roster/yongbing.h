@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/component.h"
+#include "platform/ref.h"
 #include "roster/hero_ref.h"
 
 namespace plat {
@@ -21,11 +22,11 @@ class yongbing : public plat::Component {
     // Growth base of the recruitment under way; in double, as the best stage × 3 can pass the int range.
     double 属性成长 = 0;
 
-    plat::Text* 招募等级文本 = nullptr;
-    plat::Text* 需要的兽肉 = nullptr;
-    plat::Text* 兽肉1 = nullptr;  // the price again, on the prompt
-    plat::Text* 兽肉 = nullptr;
-    plat::Node* 购买提示 = nullptr;
+    plat::Ref<plat::Text> 招募等级文本;
+    plat::Ref<plat::Text> 需要的兽肉;
+    plat::Ref<plat::Text> 兽肉1;  // the price again, on the prompt
+    plat::Ref<plat::Text> 兽肉;
+    plat::Ref<plat::Node> 购买提示;
 
     // Builds the panel (hidden) under `parent`; its root node is named "yongbing".
     static yongbing& 创建(plat::Node& parent);
@@ -62,12 +63,12 @@ class yongbingxianshi : public plat::Component {
     int 角色下标 = -1;
     角色引用 引用;
 
-    plat::Text* 角色名 = nullptr;
-    plat::Text* 成长值 = nullptr;
-    plat::Text* 攻击力 = nullptr;
-    plat::Text* 基础攻击速度 = nullptr;
-    plat::Text* 攻击速度成长 = nullptr;
-    plat::Text* 天赋技能 = nullptr;
+    plat::Ref<plat::Text> 角色名;
+    plat::Ref<plat::Text> 成长值;
+    plat::Ref<plat::Text> 攻击力;
+    plat::Ref<plat::Text> 基础攻击速度;
+    plat::Ref<plat::Text> 攻击速度成长;
+    plat::Ref<plat::Text> 天赋技能;
 
     static yongbingxianshi& 创建(plat::Node& parent);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/ref.h"
 #include "platform/widgets.h"
 
 namespace plat {
@@ -34,16 +35,16 @@ struct 引导材质 {
 
 class 引导的类 : public plat::Component {
   public:
-    plat::Node* canvas = nullptr;  // the main background the rectangles are measured on
-    plat::Text* 提示内容 = nullptr;
-    plat::Node* button = nullptr;  // highlighted by step 0
-    plat::Node* button1 = nullptr;
-    plat::Node* button2 = nullptr;
-    plat::Node* button3 = nullptr;
-    plat::Node* button4 = nullptr;
-    plat::Node* button5 = nullptr;
-    plat::Node* button6 = nullptr;
-    plat::Node* button7 = nullptr;
+    plat::Ref<plat::Node> canvas;  // the main background the rectangles are measured on
+    plat::Ref<plat::Text> 提示内容;
+    plat::Ref<plat::Node> button;  // highlighted by step 0
+    plat::Ref<plat::Node> button1;
+    plat::Ref<plat::Node> button2;
+    plat::Ref<plat::Node> button3;
+    plat::Ref<plat::Node> button4;
+    plat::Ref<plat::Node> button5;
+    plat::Ref<plat::Node> button6;
+    plat::Ref<plat::Node> button7;
     引导材质* material = nullptr;   // taken when the overlay first runs
     std::array<float, 3> center{};  // on the canvas
     plat::Rect target{};            // the rectangle now highlighted, on the canvas
@@ -69,9 +70,9 @@ class 引导的类 : public plat::Component {
 // The dimming nodes shared by both shapes: four shades round the lit rectangle, transparent blockers
 // over the part of it that takes no touch, and the frame.
 struct 引导遮罩 {
-    std::array<plat::Node*, 4> 遮罩{};
-    std::array<plat::Node*, 4> 挡板{};
-    std::array<plat::Node*, 4> 边框{};
+    std::array<plat::Ref<plat::Node>, 4> 遮罩{};
+    std::array<plat::Ref<plat::Node>, 4> 挡板{};
+    std::array<plat::Ref<plat::Node>, 4> 边框{};
     static 引导遮罩 创建(plat::Node& parent);
     // Lit rectangle `亮`, touches only inside `可点` (within `亮`); an empty `亮` dims everything.
     void 布局(plat::Rect 亮, plat::Rect 可点) const;
@@ -81,7 +82,7 @@ class 圆形引导 : public 引导的类 {
   public:
     float r = 0;                 // hole radius
     plat::Rect 点击位置{};       // where touches pass
-    plat::Node* 界面 = nullptr;  // the dimming nodes' parent
+    plat::Ref<plat::Node> 界面;  // the dimming nodes' parent
 
     void start() override;
     void update(float dt) override;
@@ -96,12 +97,12 @@ class 矩形引导 : public 引导的类 {
 
     // Step 4 watches it: swiping up over the skills lowers it, below 0.55 the step is done. The upgrade
     // panel shows every skill without scrolling, so the overlay brings the strip to swipe on itself.
-    plat::Scrollbar* 滑动条 = nullptr;
+    plat::Ref<plat::Scrollbar> 滑动条;
     float widht = 0;    // half width of the hole
     float heightl = 0;  // half height of the hole
     plat::Rect 点击位置{};
-    plat::Node* 关闭按钮 = nullptr;
-    plat::Node* 新手引导界面 = nullptr;  // everything the player sees of the overlay
+    plat::Ref<plat::Node> 关闭按钮;
+    plat::Ref<plat::Node> 新手引导界面;  // everything the player sees of the overlay
 
     // Builds the overlay as the last child of the main background `背景`.
     static 矩形引导& 创建(plat::Node& 背景);
@@ -121,8 +122,8 @@ class 矩形引导 : public 引导的类 {
 
   private:
     struct 目标 {
-        plat::Node* 亮 = nullptr;    // highlighted
-        plat::Node* 可点 = nullptr;  // where touches pass (the highlighted node when null)
+        plat::Ref<plat::Node> 亮;    // highlighted
+        plat::Ref<plat::Node> 可点;  // where touches pass (the highlighted node when null)
         const char* 文字 = nullptr;  // the step's text, or a way back's
     };
     目标 解析(int 步骤) const;
@@ -130,8 +131,8 @@ class 矩形引导 : public 引导的类 {
     void 摆放提示框(plat::Rect 亮);
     void 显示升级按钮(bool on);
 
-    plat::Node* 提示框_ = nullptr;
-    plat::Node* 升级按钮_ = nullptr;  // button5's level button, hidden during step 5
+    plat::Ref<plat::Node> 提示框_;
+    plat::Ref<plat::Node> 升级按钮_;  // button5's level button, hidden during step 5
     引导遮罩 遮罩_;
     int 上一步_ = -1;
     mutable std::vector<遮挡栈项> 遮挡栈_;  // 被遮挡's scratch, kept so that no frame allocates

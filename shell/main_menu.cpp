@@ -213,12 +213,12 @@ void annniu::自动点击() {
 
 // ---- 底部按钮 -------------------------------------------------------------------------------------------
 
-底部按钮& 底部按钮::创建(plat::Node& 背景, const std::vector<plat::Node*>& 附属) {
+底部按钮& 底部按钮::创建(plat::Node& 背景, const std::vector<plat::Ref<plat::Node>>& 附属) {
     plat::Node& bar = ui::panel(背景, "底部按钮", {0, 1796, 1080, 124}, ui::palette::kPanel);
     底部按钮& b = bar.addComponent<底部按钮>();
     static constexpr const char* kName[] = {"角色按钮", "灵气按钮", "英雄按钮", "装备按钮", "商店按钮"};
     static constexpr const char* kCaption[] = {"角色", "灵气", "英雄", "装备", "商店"};
-    plat::Toggle** fields[] = {&b.角色按钮, &b.灵气按钮, &b.英雄按钮, &b.装备按钮, &b.商店按钮};
+    plat::Ref<plat::Toggle>* fields[] = {&b.角色按钮, &b.灵气按钮, &b.英雄按钮, &b.装备按钮, &b.商店按钮};
     for (int k = 0; k < 5; ++k) {
         plat::Node& tab = ui::panel(bar, kName[k], {8.0f + 214 * float(k), 10, 206, 104}, kTab);
         ui::label(tab, "文本", {0, 0, 206, 104}, kCaption[k], 40);
@@ -260,7 +260,7 @@ void 底部按钮::start() {
     英雄界面1 = bg->find("yongbing");
     装备界面1 = bg->find("zhuangbei");
     商店界面1 = bg->find("广告");
-    plat::DisplayGroup** groups[] = {&角色界面, &灵气界面, &英雄界面, &装备界面, &商店界面};
+    plat::Ref<plat::DisplayGroup>* groups[] = {&角色界面, &灵气界面, &英雄界面, &装备界面, &商店界面};
     plat::Node* views[] = {角色界面1, 灵气界面1, 英雄界面1, 装备界面1, 商店界面1};
     for (int k = 0; k < 5; ++k)
         if (views[k]) *groups[k] = &视图组(*views[k]);
@@ -407,9 +407,10 @@ void jiacheng::注册模板(plat::Engine& engine) {
         plat::Node& card = ui::panel(root, "面板", {90, 360, 900, 1200}, ui::palette::kPanel);
         ui::panel(card, "标题栏", {0, 0, 900, 110}, ui::palette::kPanelLight);
         ui::label(card, "标题", {0, 10, 900, 90}, "总属性加成", 50, ui::palette::kGold);
-        plat::Text** fields[] = {&p.buff攻击力文本,       &p.buff伤害加成文本,     &p.buff攻击伤害加成文本,
-                                 &p.buff点击伤害加成文本, &p.buff攻击速度加成文本, &p.buff金币获得加成文本,
-                                 &p.buff灵气获得加成文本, &p.buff金币消耗减少文本, &p.易伤加成文本};
+        plat::Ref<plat::Text>* fields[] = {
+            &p.buff攻击力文本,       &p.buff伤害加成文本,     &p.buff攻击伤害加成文本,
+            &p.buff点击伤害加成文本, &p.buff攻击速度加成文本, &p.buff金币获得加成文本,
+            &p.buff灵气获得加成文本, &p.buff金币消耗减少文本, &p.易伤加成文本};
         static constexpr const char* kName[] = {
             "buff攻击力文本",       "buff伤害加成文本",     "buff攻击伤害加成文本",
             "buff点击伤害加成文本", "buff攻击速度加成文本", "buff金币获得加成文本",

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/ref.h"
 #include "state/registries.h"
 
 namespace plat {
@@ -48,7 +49,7 @@ class annniu : public plat::Component {
   public:
     static inline annniu* instance = nullptr;
 
-    plat::Node* 背景 = nullptr;  // the main background: the parent of every panel the menu opens
+    plat::Ref<plat::Node> 背景;  // the main background: the parent of every panel the menu opens
     // Templates of the panels, by name.
     std::string 梦境副本进入预制体 = "梦境副本进入";
     std::string 梦境副本预制体 = "梦境副本";
@@ -88,7 +89,7 @@ class annniu : public plat::Component {
     void 自动点击();
 
     // The menu's own nodes, which belong to the role view of the bottom tabs.
-    std::vector<plat::Node*> 菜单节点;
+    std::vector<plat::Ref<plat::Node>> 菜单节点;
 
   private:
     // Opens a panel from its template under the background, unless one of that root name is open.
@@ -101,28 +102,28 @@ class 底部按钮 : public plat::Component {
   public:
     static inline 底部按钮* instance = nullptr;
 
-    plat::Text* 提示文本 = nullptr;
+    plat::Ref<plat::Text> 提示文本;
     // The five view groups; the role view also takes the menu's buttons along.
-    plat::DisplayGroup* 角色界面 = nullptr;
-    plat::DisplayGroup* 灵气界面 = nullptr;
-    plat::DisplayGroup* 英雄界面 = nullptr;
-    plat::DisplayGroup* 装备界面 = nullptr;
-    plat::DisplayGroup* 商店界面 = nullptr;
-    std::vector<plat::DisplayGroup*> 角色界面附属;
-    plat::Node* 角色界面1 = nullptr;
-    plat::Node* 灵气界面1 = nullptr;
-    plat::Node* 英雄界面1 = nullptr;
-    plat::Node* 装备界面1 = nullptr;
-    plat::Node* 商店界面1 = nullptr;
-    plat::Toggle* 角色按钮 = nullptr;
-    plat::Toggle* 灵气按钮 = nullptr;
-    plat::Toggle* 英雄按钮 = nullptr;
-    plat::Toggle* 装备按钮 = nullptr;
-    plat::Toggle* 商店按钮 = nullptr;
+    plat::Ref<plat::DisplayGroup> 角色界面;
+    plat::Ref<plat::DisplayGroup> 灵气界面;
+    plat::Ref<plat::DisplayGroup> 英雄界面;
+    plat::Ref<plat::DisplayGroup> 装备界面;
+    plat::Ref<plat::DisplayGroup> 商店界面;
+    std::vector<plat::Ref<plat::DisplayGroup>> 角色界面附属;
+    plat::Ref<plat::Node> 角色界面1;
+    plat::Ref<plat::Node> 灵气界面1;
+    plat::Ref<plat::Node> 英雄界面1;
+    plat::Ref<plat::Node> 装备界面1;
+    plat::Ref<plat::Node> 商店界面1;
+    plat::Ref<plat::Toggle> 角色按钮;
+    plat::Ref<plat::Toggle> 灵气按钮;
+    plat::Ref<plat::Toggle> 英雄按钮;
+    plat::Ref<plat::Toggle> 装备按钮;
+    plat::Ref<plat::Toggle> 商店按钮;
     int 上次选中 = 0;
 
     // Builds the bar, hidden views attached, as the last child of `背景`; `附属` are the menu's nodes.
-    static 底部按钮& 创建(plat::Node& 背景, const std::vector<plat::Node*>& 附属);
+    static 底部按钮& 创建(plat::Node& 背景, const std::vector<plat::Ref<plat::Node>>& 附属);
 
     void awake() override;
     void start() override;
@@ -142,7 +143,9 @@ class 底部按钮 : public plat::Component {
     void 切回();
     // Whether the page of tab k is still open; a page closed with its own button hands back to tab 0.
     bool 页面开着(int k) const;
-    std::array<plat::Toggle*, 5> 按钮() const { return {角色按钮, 灵气按钮, 英雄按钮, 装备按钮, 商店按钮}; }
+    std::array<plat::Ref<plat::Toggle>, 5> 按钮() const {
+        return {角色按钮, 灵气按钮, 英雄按钮, 装备按钮, 商店按钮};
+    }
 };
 
 class jiacheng : public plat::Component {
@@ -151,15 +154,15 @@ class jiacheng : public plat::Component {
     // Registers the panel's template; the root node is named "jiacheng".
     static void 注册模板(plat::Engine& engine);
 
-    plat::Text* buff攻击力文本 = nullptr;
-    plat::Text* buff伤害加成文本 = nullptr;
-    plat::Text* buff攻击伤害加成文本 = nullptr;
-    plat::Text* buff点击伤害加成文本 = nullptr;
-    plat::Text* buff攻击速度加成文本 = nullptr;
-    plat::Text* buff金币获得加成文本 = nullptr;
-    plat::Text* buff灵气获得加成文本 = nullptr;
-    plat::Text* buff金币消耗减少文本 = nullptr;
-    plat::Text* 易伤加成文本 = nullptr;
+    plat::Ref<plat::Text> buff攻击力文本;
+    plat::Ref<plat::Text> buff伤害加成文本;
+    plat::Ref<plat::Text> buff攻击伤害加成文本;
+    plat::Ref<plat::Text> buff点击伤害加成文本;
+    plat::Ref<plat::Text> buff攻击速度加成文本;
+    plat::Ref<plat::Text> buff金币获得加成文本;
+    plat::Ref<plat::Text> buff灵气获得加成文本;
+    plat::Ref<plat::Text> buff金币消耗减少文本;
+    plat::Ref<plat::Text> 易伤加成文本;
 
     void start() override { 初始化(); }
     void 初始化();

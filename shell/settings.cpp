@@ -38,8 +38,9 @@ plat::Toggle& 开关行(plat::Node& card, const char* name, float y, const char*
 }
 
 // A sound row: the picture that tells on from off, the toggle, and the volume slider below.
-plat::Toggle& 声音行(plat::Node& card, const char* name, float y, const char* caption, plat::Image** picture,
-                     plat::Slider** slider, const char* sliderName) {
+plat::Toggle& 声音行(plat::Node& card, const char* name, float y, const char* caption,
+                     plat::Ref<plat::Image>* picture, plat::Ref<plat::Slider>* slider,
+                     const char* sliderName) {
     plat::Node& row = ui::panel(card, std::string(name) + "行", {40, y, 840, 190}, kRow);
     *picture = ui::picture(row, "图片", {24, 16, 72, 72}, {}).image();
     ui::label(row, "名称", {116, 4, 500, 96}, caption, 36, ui::palette::kText, Align::Left);

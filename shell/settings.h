@@ -4,6 +4,7 @@
 // store). Every change applies at once; the record reaches the disk with the next autosave, the store
 // writes itself.
 #include "platform/component.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Engine;
@@ -31,17 +32,17 @@ class 设置 : public plat::Component {
     // Registers the panel's template; the panel's root node is named "设置".
     static void 注册模板(plat::Engine& engine);
 
-    plat::Slider* 背景音乐滑动条 = nullptr;
-    plat::Slider* 背景音效滑动条 = nullptr;
-    plat::Toggle* 背景音乐选中框 = nullptr;
-    plat::Toggle* 背景音效选中框 = nullptr;
-    plat::Toggle* 低损耗模式选中框 = nullptr;
-    plat::Toggle* 过关提示选中框 = nullptr;
-    plat::Toggle* 自动升级选中框 = nullptr;
-    plat::Toggle* 自动使用疾风丹选中框 = nullptr;
+    plat::Ref<plat::Slider> 背景音乐滑动条;
+    plat::Ref<plat::Slider> 背景音效滑动条;
+    plat::Ref<plat::Toggle> 背景音乐选中框;
+    plat::Ref<plat::Toggle> 背景音效选中框;
+    plat::Ref<plat::Toggle> 低损耗模式选中框;
+    plat::Ref<plat::Toggle> 过关提示选中框;
+    plat::Ref<plat::Toggle> 自动升级选中框;
+    plat::Ref<plat::Toggle> 自动使用疾风丹选中框;
     // The pictures of the two sound toggles.
-    plat::Image* 音乐图片 = nullptr;
-    plat::Image* 音效图片 = nullptr;
+    plat::Ref<plat::Image> 音乐图片;
+    plat::Ref<plat::Image> 音效图片;
 
     // Connects the toggles and sliders, then 初始化.
     void start() override;

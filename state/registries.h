@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/node.h"
+#include "platform/ref.h"
 #include "platform/widgets.h"
 #include "state/record.h"
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/component.h"
+#include "platform/ref.h"
 #include "state/record.h"
 #include "state/save_codec.h"
 
@@ -29,7 +30,7 @@ class savs : public plat::Component {
     double 存档速度 = 0;          // seconds counted towards the next autosave
     std::string PATH;             // full path of Save.data
     SaveKey 秘钥{};
-    plat::Image* BOSS图像 = nullptr;  // the battle's boss picture, when the battle has one
+    plat::Ref<plat::Image> BOSS图像;  // the battle's boss picture, when the battle has one
     // Scripted runs faster than real time: while the simulation runs ahead of the wall clock, an
     // autosave is written at most once per this many wall milliseconds (the latest record, as soon as
     // the interval has passed), so a crash loses at most that much wall time. 0 writes every autosave.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Engine;
@@ -48,35 +49,35 @@ class LiZhan : public plat::Component {
     bool 开始计时 = false;
 
     // Widgets.
-    plat::Image* BOSS图像 = nullptr;
-    plat::Node* 角色受伤 = nullptr;  // the boss picture; its animation flag plays the hit
-    std::array<plat::Node*, 5> 角色组件{};
-    plat::Node* 角色属性组件 = nullptr;
-    plat::Node* 奖励组件 = nullptr;
-    plat::Node* 结束组件 = nullptr;
+    plat::Ref<plat::Image> BOSS图像;
+    plat::Ref<plat::Node> 角色受伤;  // the boss picture; its animation flag plays the hit
+    std::array<plat::Ref<plat::Node>, 5> 角色组件{};
+    plat::Ref<plat::Node> 角色属性组件;
+    plat::Ref<plat::Node> 奖励组件;
+    plat::Ref<plat::Node> 结束组件;
     std::string 伤害文本预制体 = k伤害文本模板;
-    plat::Node* BOSS图片组件 = nullptr;  // anchor of the floating numbers
-    plat::Slider* 血量百分比 = nullptr;
-    plat::Image* 血条 = nullptr;                // the drawn share of the health bar
-    std::array<plat::Text*, 6> 混沌之气文本{};  // 凡品 … 混沌, in grade order
-    plat::Text* 攻击力加成文本 = nullptr;
-    plat::Text* 伤害加成文本 = nullptr;
-    plat::Text* 攻击伤害加成文本 = nullptr;
-    plat::Text* 点击伤害加成文本 = nullptr;
-    plat::Text* 灵气获得加成文本 = nullptr;
-    plat::Text* 攻击速度加成文本 = nullptr;
-    plat::Text* BOSS血量文本 = nullptr;
-    plat::Text* BOSS易伤层数文本 = nullptr;
-    plat::Text* BOSS剩余时间文本 = nullptr;
-    plat::Text* 清源之气掉落数量文本 = nullptr;
-    plat::Text* 清源之气累计掉落数量文本 = nullptr;
-    plat::Text* 技能丹掉落概率文本 = nullptr;
-    plat::Text* 技能丹累计掉落文本 = nullptr;
-    plat::Text* BOSS时间限制文本 = nullptr;
-    plat::Text* 当前关卡文本 = nullptr;
-    plat::Text* 暂停开始文本 = nullptr;
-    plat::Text* 战斗结束累计获得文本 = nullptr;
-    std::array<plat::Text*, 3> 奖励按钮文本{};
+    plat::Ref<plat::Node> BOSS图片组件;  // anchor of the floating numbers
+    plat::Ref<plat::Slider> 血量百分比;
+    plat::Ref<plat::Image> 血条;                          // the drawn share of the health bar
+    std::array<plat::Ref<plat::Text>, 6> 混沌之气文本{};  // 凡品 … 混沌, in grade order
+    plat::Ref<plat::Text> 攻击力加成文本;
+    plat::Ref<plat::Text> 伤害加成文本;
+    plat::Ref<plat::Text> 攻击伤害加成文本;
+    plat::Ref<plat::Text> 点击伤害加成文本;
+    plat::Ref<plat::Text> 灵气获得加成文本;
+    plat::Ref<plat::Text> 攻击速度加成文本;
+    plat::Ref<plat::Text> BOSS血量文本;
+    plat::Ref<plat::Text> BOSS易伤层数文本;
+    plat::Ref<plat::Text> BOSS剩余时间文本;
+    plat::Ref<plat::Text> 清源之气掉落数量文本;
+    plat::Ref<plat::Text> 清源之气累计掉落数量文本;
+    plat::Ref<plat::Text> 技能丹掉落概率文本;
+    plat::Ref<plat::Text> 技能丹累计掉落文本;
+    plat::Ref<plat::Text> BOSS时间限制文本;
+    plat::Ref<plat::Text> 当前关卡文本;
+    plat::Ref<plat::Text> 暂停开始文本;
+    plat::Ref<plat::Text> 战斗结束累计获得文本;
+    std::array<plat::Ref<plat::Text>, 3> 奖励按钮文本{};
 
     // Registers the panel's template and the template of its floating numbers.
     static void 注册模板(plat::Engine& engine);

@@ -111,14 +111,14 @@ LiZhan& LiZhan::创建(plat::Node& parent) {
 
     // The run's bonuses on the left, its drops and time limit on the right.
     plat::Node& stats = ui::panel(root, "副本属性", {20, 808, 1040, 336}, ui::palette::kPanel);
-    plat::Text** left[6] = {&z.攻击力加成文本,   &z.伤害加成文本,     &z.攻击伤害加成文本,
-                            &z.点击伤害加成文本, &z.灵气获得加成文本, &z.攻击速度加成文本};
+    plat::Ref<plat::Text>* left[6] = {&z.攻击力加成文本,   &z.伤害加成文本,     &z.攻击伤害加成文本,
+                                      &z.点击伤害加成文本, &z.灵气获得加成文本, &z.攻击速度加成文本};
     const char* leftNames[6] = {"攻击力加成文本",   "伤害加成文本",     "攻击伤害加成文本",
                                 "点击伤害加成文本", "灵气获得加成文本", "攻击速度加成文本"};
     for (int i = 0; i < 6; ++i)
         *left[i] = &文本(stats, leftNames[i], {24, 12 + 52.0f * float(i), 480, 50}, "", 30, Align::Left);
-    plat::Text** right[5] = {&z.清源之气掉落数量文本, &z.清源之气累计掉落数量文本, &z.技能丹掉落概率文本,
-                             &z.技能丹累计掉落文本, &z.BOSS时间限制文本};
+    plat::Ref<plat::Text>* right[5] = {&z.清源之气掉落数量文本, &z.清源之气累计掉落数量文本,
+                                       &z.技能丹掉落概率文本, &z.技能丹累计掉落文本, &z.BOSS时间限制文本};
     const char* rightNames[5] = {"清源之气掉落数量文本", "清源之气累计掉落数量文本", "技能丹掉落概率文本",
                                  "技能丹累计掉落文本", "BOSS时间限制文本"};
     for (int i = 0; i < 5; ++i)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/ref.h"
 
 namespace plat {
 class Engine;
@@ -27,14 +28,14 @@ class ZaiRu : public plat::Component {
     static constexpr float k行高 = 120;
 
     std::string 载入英雄预制体 = k行模板;
-    plat::Node* 坐标标识 = nullptr;       // anchor of the first row
-    std::vector<plat::Node*> 预制体数组;  // the rows, in roster order
-    std::vector<int> 传入角色;            // chosen roster indexes, in the order chosen: the party order
-    plat::Text* 选中人数文本 = nullptr;
-    plat::Text* 副本进入次数 = nullptr;
-    plat::Text* 今日历战最大通关层数文本 = nullptr;
-    plat::Text* 提示文本 = nullptr;     // the panel's message line
-    plat::Scrollbar* 滑动条 = nullptr;  // 1 is the top of the list
+    plat::Ref<plat::Node> 坐标标识;                 // anchor of the first row
+    std::vector<plat::Ref<plat::Node>> 预制体数组;  // the rows, in roster order
+    std::vector<int> 传入角色;  // chosen roster indexes, in the order chosen: the party order
+    plat::Ref<plat::Text> 选中人数文本;
+    plat::Ref<plat::Text> 副本进入次数;
+    plat::Ref<plat::Text> 今日历战最大通关层数文本;
+    plat::Ref<plat::Text> 提示文本;     // the panel's message line
+    plat::Ref<plat::Scrollbar> 滑动条;  // 1 is the top of the list
     int 文本消失时间 = 0;               // frames the current message has shown
 
     // Registers the panel's and the row's templates.
@@ -58,7 +59,7 @@ class ZaiRu : public plat::Component {
     void 排列(float value);
     void 载入下一行();
 
-    plat::Node* 内容_ = nullptr;
+    plat::Ref<plat::Node> 内容_;
     float 溢出_ = 0;  // how far the rows reach below the list
     bool 载入中_ = false;
     int64_t 载入帧_ = -1;  // the frame the last row was made in
@@ -66,14 +67,14 @@ class ZaiRu : public plat::Component {
 
 class ZaiRuJueSe : public plat::Component {
   public:
-    plat::Text* 角色名文本 = nullptr;
-    plat::Text* 等级文本 = nullptr;
-    plat::Text* 成长值文本 = nullptr;
-    plat::Text* 攻击力文本 = nullptr;
-    plat::Text* 攻击速度文本 = nullptr;
-    plat::Node* 选中按钮 = nullptr;  // its label is the child "Text"
+    plat::Ref<plat::Text> 角色名文本;
+    plat::Ref<plat::Text> 等级文本;
+    plat::Ref<plat::Text> 成长值文本;
+    plat::Ref<plat::Text> 攻击力文本;
+    plat::Ref<plat::Text> 攻击速度文本;
+    plat::Ref<plat::Node> 选中按钮;  // its label is the child "Text"
     int 角色下标 = 0;
-    plat::Node* 副本进入界面 = nullptr;  // the entry panel, four levels above the row
+    plat::Ref<plat::Node> 副本进入界面;  // the entry panel, four levels above the row
     bool 是否选中 = false;
 
     void start() override;

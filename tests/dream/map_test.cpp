@@ -135,7 +135,7 @@ TEST_F(DreamMap, OneSeededMapExactly) {
         for (size_t j = 0; j < y.事件[i].事件.size(); ++j) {
             auto* a = y.事件[i].事件[j]->getComponent<game::anniu>();
             EXPECT_EQ(a->标识, (std::array<int, 2>{int(i), int(j)}));
-            std::vector<plat::Node*> expected;
+            std::vector<plat::Ref<plat::Node>> expected;
             for (auto [c, d] : pattern)
                 if (c == int(j)) expected.push_back(y.事件[i + 1].事件[size_t(d)]);
             EXPECT_EQ(a->下个点亮, expected);

@@ -182,6 +182,32 @@ TEST_F(DreamRun, GainingSkillsByTypeAndTheViewer) {
     EXPECT_NE(node("背景/FuBen/ChaKan"), nullptr);
 }
 
+// The run remembers the viewer it opened. Once the viewer is closed and freed, nodes made at once after
+// it (one may take the freed address) are never taken for it: reopening leaves them all standing.
+TEST_F(DreamRun, ReopeningTheViewerAfterItClosedLeavesNodesMadeSinceAlone) {
+    进入();
+    ASSERT_TRUE(点击("背景/FuBen/角色面板/查看技能"));
+    const auto oldViewer = reinterpret_cast<uintptr_t>(node("背景/FuBen/ChaKan"));
+    ASSERT_TRUE(点击("背景/FuBen/ChaKan/底栏/退出"));
+    step();
+    ASSERT_EQ(node("背景/FuBen/ChaKan"), nullptr);
+
+    std::vector<plat::Node*> made;
+    for (int i = 0; i < 64; ++i) {
+        made.push_back(&node("背景")->addChild("后来的" + std::to_string(i)));
+        if (reinterpret_cast<uintptr_t>(made.back()) == oldViewer) break;
+    }
+    for (const char* button : {"背景/FuBen/角色面板/查看技能", "背景/FuBen/角色面板/查看宝物"}) {
+        ASSERT_TRUE(点击(button));
+        step();
+    }
+    for (plat::Node* n : made) EXPECT_FALSE(n->destroyed()) << n->name();
+    for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(node("背景/后来的" + std::to_string(i)), made[i]);
+    int viewers = 0;
+    for (const auto& c : node("背景/FuBen")->children()) viewers += c->name() == "ChaKan";
+    EXPECT_EQ(viewers, 1);
+}
+
 TEST_F(DreamRun, AHeroWithNoSkillsGetsAnEmptyList) {
     进入();
     ASSERT_TRUE(点击("背景/FuBen/角色面板/查看技能"));

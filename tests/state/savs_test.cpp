@@ -342,3 +342,25 @@ TEST_F(SavsTest, ACrossSceneDreamRunKeepsAudioAndCatalogue) {
 }
 
 }  // namespace
+
+namespace {
+
+// The save component keeps the battle's boss picture, a widget of another screen. Once that screen is
+// gone (a node made at once after it may take its address), a later load leaves the picture alone.
+TEST_F(SavsTest, ALoadAfterTheBattleScreenClosedTouchesNoOtherNode) {
+    auto& s = start();
+    plat::Node& battle = engine->root().addChild("zhandou");
+    s.BOSS图像 = &battle.addChild("BOSS").addImage();
+    s.读取存档();
+    EXPECT_EQ(s.BOSS图像->sprite(), "guaiwu/creature_1");
+
+    battle.destroy();
+    engine->loop().advanceSteps(1);
+    plat::Image& later = engine->root().addChild("后来的").addImage();
+    later.setSprite("别的");
+    EXPECT_EQ(s.BOSS图像.get(), nullptr);
+    s.读取存档();
+    EXPECT_EQ(later.sprite(), "别的");
+}
+
+}  // namespace
