@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/config_file.h"
+#include "services/origins.h"
 #include "services/time_reply.h"
 
 namespace svc {
@@ -130,6 +131,19 @@ const std::vector<Setting>& settings() {
                      oneOf(&ServicesConfig::playtimeRule, {"allow", "deny", "list"})});
         t.push_back({"playtime.deny_users", "an array of user identifiers (strings)", Value,
                      words(&ServicesConfig::playtimeDenyUsers, true)});
+        t.push_back({"web.allowed_origins", "an array of origins such as \"https://game.example:8443\"",
+                     Value, [](const toml::node& n, ServicesConfig& c) {
+                         auto arr = n.as_array();
+                         if (!arr || arr->size() > 100) return false;
+                         std::vector<std::string> out;
+                         for (auto& e : *arr) {
+                             auto s = e.as_string();
+                             if (!s || !normalOrigin(s->get())) return false;
+                             out.push_back(s->get());
+                         }
+                         c.webAllowedOrigins = std::move(out);
+                         return true;
+                     }});
         t.push_back({"log.level", "one of \"debug\", \"info\", \"warn\", \"error\"", Text,
                      oneOf(&ServicesConfig::logLevel, {"debug", "info", "warn", "error"})});
         return t;

@@ -60,6 +60,10 @@ struct ServicesConfig {
     std::string playtimeRule = "allow";  // "allow" (500), "deny" (1030), "list" (1030 for deny_users)
     std::vector<std::string> playtimeDenyUsers;
 
+    // [web] Origins of pages, besides the server's own, that may fetch the time and stand-ins and open
+    // the cloud-save WebSocket ("https://host[:port]").
+    std::vector<std::string> webAllowedOrigins;
+
     // [log]
     std::string logLevel = "info";
 

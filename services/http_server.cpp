@@ -3,11 +3,16 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "services/net.h"
+#include "services/origins.h"
+#include "services/save_socket.h"
 
 namespace svc {
 
@@ -22,43 +27,97 @@ namespace {
 constexpr size_t kHeaderLimit = 8192;
 constexpr size_t kBodyLimit = 16384;
 
-enum Route : size_t { kTime, kLogin, kProfile, kPlayTime, kHealth, kMetrics, kGroup, kOther };
+enum Route : size_t {
+    kTime,
+    kLogin,
+    kProfile,
+    kPlayTime,
+    kHealth,
+    kMetrics,
+    kGroup,
+    kSaveSocket,
+    kFiles,
+    kOther
+};
 
 constexpr std::string_view kGroupPage =
     "<!doctype html><html lang=\"zh\"><head><meta charset=\"utf-8\"><title>玩家群</title></head>"
     "<body><h1>玩家群</h1><p>欢迎道友加入玩家群，一起交流修炼心得。</p></body></html>\n";
 
-class HttpSession : public std::enable_shared_from_this<HttpSession> {
-  public:
-    HttpSession(tcp::socket socket, ServerContext& ctx, std::shared_ptr<ConnectionSlot> ticket,
-                std::string address)
-        : stream_(std::move(socket)), ctx_(ctx), ticket_(std::move(ticket)), address_(std::move(address)) {}
+// Routes a page of an allowed origin may fetch from another origin.
+bool corsRoute(Route r) {
+    return r == kTime || r == kLogin || r == kProfile || r == kPlayTime;
+}
 
-    void start() { doRead(); }
+// Header names a preflight may ask for, as the browser lists them: tokens and separators only.
+bool headerList(std::string_view s) {
+    if (s.size() > 256) return false;
+    for (char c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+              c == '_' || c == ',' || c == ' '))
+            return false;
+    return true;
+}
+
+// What every connection of the listener shares; sessions hold it, so it outlives the listener.
+struct HttpShared {
+    ServerContext& ctx;
+    asio::ssl::context* tls;
+    Origins origins;
+};
+
+template <class Stream>
+class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
+  public:
+    static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+
+    HttpSession(Stream stream, std::shared_ptr<const HttpShared> shared,
+                std::shared_ptr<ConnectionSlot> ticket, std::string address)
+        : stream_(std::move(stream)),
+          shared_(std::move(shared)),
+          ctx_(shared_->ctx),
+          ticket_(std::move(ticket)),
+          address_(std::move(address)) {}
+
+    void start() {
+        if constexpr (kTls) {
+            lowest().expires_after(std::chrono::milliseconds(ctx_.config.requestTimeoutMs));
+            stream_.async_handshake(asio::ssl::stream_base::server,
+                                    [self = this->shared_from_this()](error_code ec) {
+                                        // Plain HTTP, a scanner or a peer that distrusts the certificate.
+                                        if (ec) return self->close();
+                                        self->doRead();
+                                    });
+        } else {
+            doRead();
+        }
+    }
 
     // The pool needs the slot for a newcomer: closed unanswered, from this session's strand.
     void evict() {
-        asio::post(stream_.get_executor(), [self = shared_from_this()] { self->close(); });
+        asio::post(stream_.get_executor(), [self = this->shared_from_this()] { self->close(); });
     }
 
   private:
+    beast::tcp_stream& lowest() { return beast::get_lowest_layer(stream_); }
+
     void doRead() {
         parser_.emplace();
         parser_->header_limit(kHeaderLimit);
         parser_->body_limit(kBodyLimit);
         // One deadline for the whole request, however slowly its bytes arrive.
-        stream_.expires_after(std::chrono::milliseconds(ctx_.config.idleTimeoutMs));
+        lowest().expires_after(std::chrono::milliseconds(ctx_.config.idleTimeoutMs));
         http::async_read(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](error_code ec, size_t) { self->onRead(ec); });
+                         [self = this->shared_from_this()](error_code ec, size_t) { self->onRead(ec); });
     }
 
     void onRead(error_code ec) {
-        if (!stream_.socket().is_open()) return;  // closed to make room for a newcomer
+        if (!lowest().socket().is_open()) return;  // closed to make room for a newcomer
         if (ec == http::error::end_of_stream) return shutdown();
         if (ec == beast::error::timeout) {
             ctx_.metrics.timedOut();
             ctx_.metrics.refused(Metrics::Refusal::Timeout);
-            return shutdown();
+            return close();
         }
         if (ec) {
             // A malformed or oversized request: answer it when the stream is still usable, then close.
@@ -67,7 +126,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
                             false);
             if (buffer_.size() > 0 || parser_->got_some())
                 return send(plain(http::status::bad_request, "bad request\n", false), kOther, false);
-            return shutdown();
+            return close();
         }
         started_ = nowMicros();
         ticket_->served(steadyMs());
@@ -86,51 +145,59 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         return res;
     }
 
+    http::response<http::string_body> json(http::status status, std::string body, bool keepAlive) {
+        return plain(status, std::move(body), keepAlive, "application/json");
+    }
+
+    static Route routeOf(std::string_view path) {
+        return path == "/time"           ? kTime
+               : path == "/login"        ? kLogin
+               : path == "/profile"      ? kProfile
+               : path == "/playtime"     ? kPlayTime
+               : path == "/healthz"      ? kHealth
+               : path == "/metrics"      ? kMetrics
+               : path == "/group"        ? kGroup
+               : path == kSaveSocketPath ? kSaveSocket
+                                         : kOther;
+    }
+
     void handle(http::request<http::string_body> req) {
         const bool keep = req.keep_alive();
         const std::string_view target(req.target().data(), req.target().size());
         const size_t q = target.find('?');
         const std::string_view path = target.substr(0, q);
         const Query query = q == std::string_view::npos ? Query{} : parseQuery(target.substr(q + 1));
-        Route route = path == "/time"       ? kTime
-                      : path == "/login"    ? kLogin
-                      : path == "/profile"  ? kProfile
-                      : path == "/playtime" ? kPlayTime
-                      : path == "/healthz"  ? kHealth
-                      : path == "/metrics"  ? kMetrics
-                      : path == "/group"    ? kGroup
-                                            : kOther;
+        const Route route = routeOf(path);
         head_ = req.method() == http::verb::head;
+        const std::string_view origin = req[http::field::origin], host = req[http::field::host];
+        const bool fromPage = !origin.empty();
+        const bool originOk = fromPage && shared_->origins.allowed(origin, host);
+        cors_ = corsRoute(route) && originOk ? std::string(origin) : std::string();
         if (!ctx_.httpRate.allow(address_, steadyMs())) {
             ctx_.metrics.refused(Metrics::Refusal::RateLimited);
-            return send(plain(http::status::too_many_requests, "{\"error\":\"too many requests\"}", keep,
-                              "application/json"),
+            return send(json(http::status::too_many_requests, "{\"error\":\"too many requests\"}", keep),
                         route, true);
         }
         if (route == kOther)
-            return send(plain(http::status::not_found, "{\"error\":\"not found\"}", keep, "application/json"),
-                        route, true);
+            return send(json(http::status::not_found, "{\"error\":\"not found\"}", keep), route, true);
+        if (req.method() == http::verb::options && corsRoute(route)) return preflight(req, originOk, route);
         if (req.method() != http::verb::get && !head_) {
-            auto res =
-                plain(http::status::method_not_allowed, "{\"error\":\"use GET\"}", keep, "application/json");
+            auto res = json(http::status::method_not_allowed, "{\"error\":\"use GET\"}", keep);
             res.set(http::field::allow, "GET, HEAD");
             return send(std::move(res), route, true);
         }
-        auto json = [&](const StandInReply& r) {
-            return send(plain(http::status(r.status), r.body, keep, "application/json"), route,
-                        r.status >= 400);
+        auto standIn = [&](const StandInReply& r) {
+            return send(json(http::status(r.status), r.body, keep), route, r.status >= 400);
         };
         switch (route) {
             case kTime:
-                return send(
-                    plain(http::status::ok, timeReplyJson(ctx_.time.nowMs()), keep, "application/json"),
-                    route, false);
+                return send(json(http::status::ok, timeReplyJson(ctx_.time.nowMs()), keep), route, false);
             case kLogin:
-                return json(ctx_.login.login(query, steadyMs()));
+                return standIn(ctx_.login.login(query, steadyMs()));
             case kProfile:
-                return json(ctx_.login.profile(query, steadyMs()));
+                return standIn(ctx_.login.profile(query, steadyMs()));
             case kPlayTime:
-                return json(ctx_.playTime.check(query));
+                return standIn(ctx_.playTime.check(query));
             case kMetrics:
                 return send(plain(http::status::ok, ctx_.metrics.render(ctx_.connections.active()), keep,
                                   "text/plain; version=0.0.4"),
@@ -141,7 +208,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
                     false);
             case kHealth: {
                 // Healthy only while the database both answers and takes writes.
-                auto self = shared_from_this();
+                auto self = this->shared_from_this();
                 auto answer = [self, keep](bool ok, std::string why) {
                     asio::post(self->stream_.get_executor(), [self, keep, ok, why = std::move(why)] {
                         self->send(self->plain(ok ? http::status::ok : http::status::service_unavailable,
@@ -156,13 +223,51 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
                 if (!ctx_.store.ping(pinged)) answer(false, "storage unavailable");
                 return;
             }
+            case kSaveSocket:
+                return upgrade(std::move(req), fromPage, originOk);
+            case kFiles:
             case kOther:
                 break;
         }
     }
 
+    // A browser asks before a fetch it may not make on its own (one with headers of its own choosing).
+    void preflight(const http::request<http::string_body>& req, bool originOk, Route route) {
+        if (!originOk)
+            return send(json(http::status::forbidden, "{\"error\":\"origin not allowed\"}", false), route,
+                        true);
+        auto res = plain(http::status::no_content, "", req.keep_alive());
+        res.set(http::field::access_control_allow_methods, "GET, HEAD");
+        const std::string_view asked = req[http::field::access_control_request_headers];
+        if (!asked.empty() && headerList(asked)) res.set(http::field::access_control_allow_headers, asked);
+        res.set(http::field::access_control_max_age, "600");
+        res.set(http::field::vary, "Origin, Access-Control-Request-Headers");
+        return send(std::move(res), route, false);
+    }
+
+    void upgrade(http::request<http::string_body> req, bool fromPage, bool originOk) {
+        if (!beast::websocket::is_upgrade(req)) {
+            auto res =
+                json(http::status::upgrade_required, "{\"error\":\"WebSocket only\"}", req.keep_alive());
+            res.set(http::field::upgrade, "websocket");
+            return send(std::move(res), kSaveSocket, true);
+        }
+        if (fromPage && !originOk) {
+            ctx_.log.info("cloud save (websocket) {}: origin '{}' refused", address_,
+                          logSafe(req[http::field::origin], 96));
+            return send(json(http::status::forbidden, "{\"error\":\"origin not allowed\"}", false),
+                        kSaveSocket, true);
+        }
+        ctx_.metrics.httpRequest(kSaveSocket, false, nowMicros() - started_);
+        serveSaveSocket(std::move(stream_), std::move(req), ctx_, std::move(ticket_), address_);
+    }
+
     void send(http::response<http::string_body> res, Route route, bool failed) {
         ctx_.metrics.httpRequest(route, failed, started_ ? nowMicros() - started_ : 0);
+        if (!cors_.empty()) {
+            res.set(http::field::access_control_allow_origin, cors_);
+            res.set(http::field::vary, "Origin");
+        }
         if (head_) {
             // Same headers as for GET, no body.
             const auto length = res.body().size();
@@ -170,8 +275,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
             res.content_length(length);
         }
         res_ = std::move(res);
-        stream_.expires_after(std::chrono::milliseconds(ctx_.config.requestTimeoutMs));
-        http::async_write(stream_, res_, [self = shared_from_this()](error_code ec, size_t) {
+        lowest().expires_after(std::chrono::milliseconds(ctx_.config.requestTimeoutMs));
+        http::async_write(stream_, res_, [self = this->shared_from_this()](error_code ec, size_t) {
             if (ec) return self->close();
             if (!self->res_.keep_alive()) return self->shutdown();
             self->started_ = 0;
@@ -180,30 +285,60 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     }
 
     void shutdown() {
-        error_code ignored;
-        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        close();
+        if constexpr (kTls) {
+            // close_notify, so the peer knows the reply was whole; a peer that never answers it is
+            // dropped at the deadline.
+            lowest().expires_after(std::chrono::seconds(1));
+            stream_.async_shutdown([self = this->shared_from_this()](error_code) { self->close(); });
+        } else {
+            error_code ignored;
+            lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+            close();
+        }
     }
 
     void close() {
         error_code ignored;
-        stream_.socket().close(ignored);
+        lowest().socket().close(ignored);
     }
 
-    beast::tcp_stream stream_;
+    Stream stream_;
+    std::shared_ptr<const HttpShared> shared_;
     ServerContext& ctx_;
     std::shared_ptr<ConnectionSlot> ticket_;
     std::string address_;
     beast::flat_buffer buffer_{kHeaderLimit + kBodyLimit};
     std::optional<http::request_parser<http::string_body>> parser_;
     http::response<http::string_body> res_;
+    std::string cors_;  // the Origin to allow in this reply's headers, when any
     int64_t started_ = 0;
     bool head_ = false;
 };
 
+template <class Stream>
+void open(Stream stream, std::shared_ptr<const HttpShared> shared, std::shared_ptr<ConnectionSlot> slot,
+          std::string address) {
+    auto s = std::make_shared<HttpSession<Stream>>(std::move(stream), shared, slot, std::move(address));
+    slot->onEvict([w = std::weak_ptr<HttpSession<Stream>>(s)] {
+        if (auto p = w.lock()) p->evict();
+    });
+    s->start();
+}
+
+Listener::Open opener(ServerContext& ctx, asio::ssl::context* tls) {
+    auto shared = std::make_shared<const HttpShared>(
+        HttpShared{ctx, tls, Origins(ctx.config.webAllowedOrigins, tls != nullptr)});
+    return [shared](tcp::socket socket, std::shared_ptr<ConnectionSlot> slot, std::string address) {
+        if (shared->tls)
+            open(TlsStream(std::move(socket), *shared->tls), shared, std::move(slot), std::move(address));
+        else
+            open(beast::tcp_stream(std::move(socket)), shared, std::move(slot), std::move(address));
+    };
+}
+
 }  // namespace
 
-HttpListener::HttpListener(asio::io_context& io, ServerContext& ctx)
-    : Listener(io, ctx, ctx.connections.http, openAs<HttpSession>(ctx)) {}
+HttpListener::HttpListener(asio::io_context& io, ServerContext& ctx, asio::ssl::context* tls)
+    : Listener(io, ctx, ctx.connections.http, opener(ctx, tls)) {}
 
 }  // namespace svc

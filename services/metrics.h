@@ -15,9 +15,10 @@ class Metrics {
     static constexpr size_t kSaveOps = 5;
     static constexpr std::array<std::string_view, kSaveOps> kSaveOpNames = {"register", "login", "upload",
                                                                             "download", "unknown"};
-    static constexpr size_t kRoutes = 8;
+    static constexpr size_t kRoutes = 10;
     static constexpr std::array<std::string_view, kRoutes> kRouteNames = {
-        "time", "login", "profile", "playtime", "healthz", "metrics", "group", "other"};
+        "time",    "login", "profile",     "playtime", "healthz",
+        "metrics", "group", "save_socket", "files",    "other"};
 
     // Why a request or connection was turned away, for idle_refusals_total{kind}.
     enum class Refusal : size_t {

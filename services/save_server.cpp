@@ -9,6 +9,7 @@
 
 #include "services/net.h"
 #include "services/protocol.h"
+#include "services/save_requests.h"
 
 namespace svc {
 
@@ -87,14 +88,9 @@ class SaveSession : public std::enable_shared_from_this<SaveSession> {
                 if (reader_.bytes() > 0) ctx_.metrics.saveRequest(kUnknownOp, true, nowMicros() - started_);
                 return close();
             case S::Malformed:
-                ctx_.metrics.refused(Metrics::Refusal::Malformed);
-                return respond(wire::reply::malformed(*reader_.op()), "malformed");
             case S::TooLarge:
-                ctx_.metrics.refused(Metrics::Refusal::Malformed);
-                return respond(wire::reply::tooLarge(*reader_.op()), "too large");
             case S::Truncated:
-                ctx_.metrics.refused(Metrics::Refusal::Malformed);
-                return respond(wire::reply::truncated(*reader_.op()), "truncated");
+                return respond(*readerRefusal(ctx_, status, *reader_.op()));
         }
     }
 
@@ -119,108 +115,15 @@ class SaveSession : public std::enable_shared_from_this<SaveSession> {
     void onRequest() {
         idle_.cancel();
         ticket_->served(steadyMs());
-        ctx_.saveRate.check(address_, [self = shared_from_this()](bool allowed) {
-            self->later([allowed](SaveSession& s) { s.onAllowed(allowed); });
-        });
-    }
-
-    void onAllowed(bool allowed) {
-        const wire::Request& r = reader_.request();
-        const wire::Op op = r.op;
-        if (!allowed) {
-            ctx_.metrics.refused(Metrics::Refusal::RateLimited);
-            return respond(wire::reply::tooFrequent(op), "rate limited");
-        }
-        switch (op) {
-            case wire::Op::Register: {
-                if (auto why = wire::refuseCredentials(r.account, r.password))
-                    return respond(std::string(wire::opWord(op)) + std::string(*why), "refused name");
-                ctx_.accounts.registerAccount(
-                    r.account, r.password, [self = shared_from_this()](Accounts::Outcome o) {
-                        self->later([o](SaveSession& s) {
-                            if (o == Accounts::Outcome::Ok)
-                                return s.respond(std::string(wire::reply::kRegistered), nullptr);
-                            if (o == Accounts::Outcome::Taken)
-                                return s.respond(std::string(wire::reply::kNameTaken), "name taken");
-                            s.refuse(o);
-                        });
-                    });
-                return;
-            }
-            case wire::Op::Login:
-                return authenticate([](SaveSession& s, const AccountRow&) {
-                    s.respond(std::string(wire::reply::kLoggedIn), nullptr);
-                });
-            case wire::Op::Upload:
-                // Everything stored must fit the client's download buffer again.
-                if (r.save.size() > wire::kMaxSaveBytes)
-                    return respond(wire::reply::tooLarge(op), "save too large");
-                return authenticate([](SaveSession& s, const AccountRow& account) {
-                    bool queued = s.ctx_.store.addSave(
-                        account.id, s.reader_.request().save, [self = s.shared_from_this()](bool ok) {
-                            self->later([ok](SaveSession& me) {
-                                if (ok)
-                                    me.respond(std::string(wire::reply::kUploaded), nullptr);
-                                else
-                                    me.refuse(Accounts::Outcome::StoreDown);
-                            });
-                        });
-                    if (!queued) s.refuse(Accounts::Outcome::Busy);
-                });
-            case wire::Op::Download:
-                return authenticate([](SaveSession& s, const AccountRow& account) {
-                    bool queued = s.ctx_.store.currentSave(
-                        account.id, [self = s.shared_from_this()](bool ok, std::optional<std::string> body) {
-                            self->later([ok, body = std::move(body)](SaveSession& me) {
-                                if (!ok) return me.refuse(Accounts::Outcome::StoreDown);
-                                if (!body) return me.respond(std::string(wire::reply::kNoSave), "no save");
-                                me.respond(wire::reply::download(*body), nullptr);
-                            });
-                        });
-                    if (!queued) s.refuse(Accounts::Outcome::Busy);
-                });
-        }
-    }
-
-    // Checks the request's password, then runs `next` on the strand with the account.
-    template <class Next>
-    void authenticate(Next next) {
-        const wire::Request& r = reader_.request();
-        ctx_.accounts.authenticate(
-            r.account, r.password, address_,
-            [self = shared_from_this(), next](Accounts::Outcome o, const AccountRow& row) {
-                self->later([o, row, next](SaveSession& s) {
-                    if (o == Accounts::Outcome::Ok) return next(s, row);
-                    s.refuse(o);
-                });
+        serveSaveRequest(
+            ctx_, address_, std::make_shared<wire::Request>(reader_.request()),
+            [self = shared_from_this()](SaveReply r) {
+                self->later([r = std::move(r)](SaveSession& s) mutable { s.respond(std::move(r)); });
             });
     }
 
-    void refuse(Accounts::Outcome o) {
-        const wire::Op op = reader_.request().op;
-        switch (o) {
-            case Accounts::Outcome::Wrong:
-                ctx_.metrics.refused(Metrics::Refusal::WrongCredentials);
-                return respond(wire::reply::wrongCredentials(op), "wrong credentials");
-            case Accounts::Outcome::Locked:
-                ctx_.metrics.refused(Metrics::Refusal::Locked);
-                ctx_.log.warn("cloud save {}: {} refused, locked after repeated failures (account '{}')",
-                              address_, wire::opName(op), logSafe(reader_.request().account));
-                return respond(wire::reply::lockedOut(op), "locked");
-            case Accounts::Outcome::Busy:
-                ctx_.metrics.refused(Metrics::Refusal::Busy);
-                return respond(wire::reply::busy(op), "busy");
-            case Accounts::Outcome::StoreDown:
-                ctx_.metrics.refused(Metrics::Refusal::StorageDown);
-                return respond(wire::reply::storageDown(op), "storage down");
-            case Accounts::Outcome::Ok:
-            case Accounts::Outcome::Taken:
-                return respond(wire::reply::busy(op), "busy");
-        }
-    }
-
-    // Writes the reply, then closes. `failure` names why the request failed, or is null on success.
-    void respond(std::string text, const char* failure) {
+    // Writes the reply, then closes.
+    void respond(SaveReply r) {
         if (closed_ || responding_) return;
         responding_ = true;
         idle_.cancel();
@@ -230,12 +133,8 @@ class SaveSession : public std::enable_shared_from_this<SaveSession> {
             if (!ec && self->deadline_.expiry() <= std::chrono::steady_clock::now())
                 self->onTimeout("reply deadline");
         });
-        const int64_t micros = nowMicros() - started_;
-        ctx_.metrics.saveRequest(op_, failure != nullptr, micros);
-        const auto opName = op_ < kUnknownOp ? wire::opName(wire::Op(op_)) : std::string_view("request");
-        ctx_.log.info("cloud save {}: {} {} ({} bytes in, {} bytes out, {:.1f} ms)", address_, opName,
-                      failure ? failure : "ok", reader_.bytes(), text.size(), double(micros) / 1000.0);
-        reply_ = std::move(text);
+        recordSaveReply(ctx_, "cloud save", address_, op_, r, reader_.bytes(), nowMicros() - started_);
+        reply_ = std::move(r.text);
         asio::async_write(socket_, asio::buffer(reply_), [self = shared_from_this()](error_code ec, size_t) {
             if (ec) return self->close();
             self->drain();
