@@ -20,6 +20,7 @@
 #include "app/web_icons.h"
 #include "platform/file_read.h"
 #include "platform/log.h"
+#include "platform/web_text.h"
 
 namespace app::web {
 
@@ -53,33 +54,6 @@ bool isIpLiteral(std::string_view host) {
     boost::system::error_code ec;
     net::ip::make_address_v4(std::string(host), ec);
     return !ec;
-}
-
-// Query strings also write a space as '+'; paths keep '+' as it is.
-std::optional<std::string> percentDecode(std::string_view s, bool query) {
-    auto hex = [](char h) -> int {
-        if (h >= '0' && h <= '9') return h - '0';
-        if (h >= 'a' && h <= 'f') return h - 'a' + 10;
-        if (h >= 'A' && h <= 'F') return h - 'A' + 10;
-        return -1;
-    };
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (c == '%') {
-            if (i + 2 >= s.size()) return std::nullopt;
-            int hi = hex(s[i + 1]), lo = hex(s[i + 2]);
-            if (hi < 0 || lo < 0) return std::nullopt;
-            out += char(hi * 16 + lo);
-            i += 2;
-        } else if (c == '+' && query) {
-            out += ' ';
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -143,44 +117,21 @@ std::optional<std::string> queryParam(std::string_view target, std::string_view 
         size_t eq = pair.find('=');
         std::string_view k = pair.substr(0, eq);
         if (k == key)
-            return percentDecode(eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1),
-                                 true);
+            return plat::percentDecode(
+                eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1), true);
     }
     return std::nullopt;
 }
 
 std::string_view mimeType(std::string_view path) {
-    size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos) return {};
-    std::string ext = lower(path.substr(dot + 1));
-    static const std::pair<const char*, const char*> kTypes[] = {
-        {"html", "text/html; charset=utf-8"},
-        {"js", "text/javascript; charset=utf-8"},
-        {"mjs", "text/javascript; charset=utf-8"},
-        {"css", "text/css; charset=utf-8"},
-        {"json", "application/json; charset=utf-8"},
-        {"svg", "image/svg+xml"},
-        {"png", "image/png"},
-        {"jpg", "image/jpeg"},
-        {"jpeg", "image/jpeg"},
-        {"webp", "image/webp"},
-        {"ogg", "audio/ogg"},
-        {"mp3", "audio/mpeg"},
-        {"wav", "audio/wav"},
-        {"woff2", "font/woff2"},
-        {"txt", "text/plain; charset=utf-8"},
-        {"ico", "image/x-icon"},
-    };
-    for (auto& [e, t] : kTypes)
-        if (ext == e) return t;
-    return {};
+    return plat::mimeType(path);
 }
 
 std::optional<std::string> fileForTarget(std::string_view target, const std::string& webRoot,
                                          const std::string& assetsRoot) {
     std::string_view raw = target.substr(0, target.find_first_of("?#"));
     if (raw.empty() || raw.front() != '/') return std::nullopt;
-    auto path = percentDecode(raw, false);
+    auto path = plat::percentDecode(raw, false);
     if (!path) return std::nullopt;
     if (*path == "/") *path = "/index.html";
     if (*path == "/about") *path = "/about.html";

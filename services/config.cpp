@@ -144,6 +144,9 @@ const std::vector<Setting>& settings() {
                          c.webAllowedOrigins = std::move(out);
                          return true;
                      }});
+        t.push_back({"web.root", "a folder (\"\" looks beside the executable)", Text,
+                     text(&ServicesConfig::webRoot,
+                          [](const std::string& s) { return s.size() <= 4096 && printable(s); })});
         t.push_back({"log.level", "one of \"debug\", \"info\", \"warn\", \"error\"", Text,
                      oneOf(&ServicesConfig::logLevel, {"debug", "info", "warn", "error"})});
         return t;

@@ -63,6 +63,9 @@ struct ServicesConfig {
     // [web] Origins of pages, besides the server's own, that may fetch the time and stand-ins and open
     // the cloud-save WebSocket ("https://host[:port]").
     std::vector<std::string> webAllowedOrigins;
+    // The phone build's folder, served at /; "" looks for share/idle-game/phone beside the folder of
+    // the executable.
+    std::string webRoot;
 
     // [log]
     std::string logLevel = "info";

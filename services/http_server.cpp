@@ -13,6 +13,7 @@
 #include "services/net.h"
 #include "services/origins.h"
 #include "services/save_socket.h"
+#include "services/web_files.h"
 
 namespace svc {
 
@@ -64,6 +65,7 @@ struct HttpShared {
     ServerContext& ctx;
     asio::ssl::context* tls;
     Origins origins;
+    WebFiles files;
 };
 
 template <class Stream>
@@ -167,7 +169,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
         const size_t q = target.find('?');
         const std::string_view path = target.substr(0, q);
         const Query query = q == std::string_view::npos ? Query{} : parseQuery(target.substr(q + 1));
-        const Route route = routeOf(path);
+        Route route = routeOf(path);
+        if (route == kOther && shared_->files.serving()) route = kFiles;
         head_ = req.method() == http::verb::head;
         const std::string_view origin = req[http::field::origin], host = req[http::field::host];
         const bool fromPage = !origin.empty();
@@ -178,6 +181,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
             return send(json(http::status::too_many_requests, "{\"error\":\"too many requests\"}", keep),
                         route, true);
         }
+        if (route == kFiles) return serveFile(req, path);
         if (route == kOther)
             return send(json(http::status::not_found, "{\"error\":\"not found\"}", keep), route, true);
         if (req.method() == http::verb::options && corsRoute(route)) return preflight(req, originOk, route);
@@ -263,25 +267,71 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
     }
 
     void send(http::response<http::string_body> res, Route route, bool failed) {
-        ctx_.metrics.httpRequest(route, failed, started_ ? nowMicros() - started_ : 0);
-        if (!cors_.empty()) {
-            res.set(http::field::access_control_allow_origin, cors_);
-            res.set(http::field::vary, "Origin");
-        }
         if (head_) {
             // Same headers as for GET, no body.
             const auto length = res.body().size();
             res.body().clear();
             res.content_length(length);
         }
-        res_ = std::move(res);
+        write(std::move(res), route, failed);
+    }
+
+    template <class Body>
+    void write(http::response<Body> res, Route route, bool failed) {
+        ctx_.metrics.httpRequest(route, failed, started_ ? nowMicros() - started_ : 0);
+        if (!cors_.empty()) {
+            res.set(http::field::access_control_allow_origin, cors_);
+            res.set(http::field::vary, "Origin");
+        }
+        // Held by the handler: one write in flight, and the reply lives until it is written.
+        auto held = std::make_shared<http::response<Body>>(std::move(res));
         lowest().expires_after(std::chrono::milliseconds(ctx_.config.requestTimeoutMs));
-        http::async_write(stream_, res_, [self = this->shared_from_this()](error_code ec, size_t) {
+        http::async_write(stream_, *held, [self = this->shared_from_this(), held](error_code ec, size_t) {
             if (ec) return self->close();
-            if (!self->res_.keep_alive()) return self->shutdown();
+            if (!held->keep_alive()) return self->shutdown();
             self->started_ = 0;
             self->doRead();
         });
+    }
+
+    // The phone build's files: GET and HEAD only, revalidation by ETag.
+    void serveFile(const http::request<http::string_body>& req, std::string_view path) {
+        const bool keep = req.keep_alive();
+        if (req.method() != http::verb::get && !head_) {
+            auto res = plain(http::status::method_not_allowed, "use GET\n", keep);
+            res.set(http::field::allow, "GET, HEAD");
+            return send(std::move(res), kFiles, true);
+        }
+        auto file = shared_->files.find(path, req[http::field::accept_encoding]);
+        if (!file) return send(plain(http::status::not_found, "not found\n", keep), kFiles, true);
+        auto headers = [&](auto& res) {
+            res.set(http::field::server, "idle-services");
+            res.set(http::field::content_type, file->type);
+            res.set(http::field::cache_control, file->cache);
+            res.set(http::field::etag, file->etag);
+            res.set("X-Content-Type-Options", "nosniff");
+            if (!file->encoding.empty()) res.set(http::field::content_encoding, file->encoding);
+            if (file->negotiated) res.set(http::field::vary, "Accept-Encoding");
+            res.keep_alive(keep);
+        };
+        if (req[http::field::if_none_match] == file->etag) {
+            http::response<http::empty_body> res{http::status::not_modified, 11};
+            headers(res);
+            return write(std::move(res), kFiles, false);
+        }
+        if (head_) {
+            http::response<http::empty_body> res{http::status::ok, 11};
+            headers(res);
+            res.content_length(file->size);
+            return write(std::move(res), kFiles, false);
+        }
+        http::response<http::file_body> res{http::status::ok, 11};
+        error_code ec;
+        res.body().open(file->path.c_str(), beast::file_mode::scan, ec);
+        if (ec) return send(plain(http::status::not_found, "not found\n", keep), kFiles, true);
+        headers(res);
+        res.prepare_payload();
+        return write(std::move(res), kFiles, false);
     }
 
     void shutdown() {
@@ -309,7 +359,6 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
     std::string address_;
     beast::flat_buffer buffer_{kHeaderLimit + kBodyLimit};
     std::optional<http::request_parser<http::string_body>> parser_;
-    http::response<http::string_body> res_;
     std::string cors_;  // the Origin to allow in this reply's headers, when any
     int64_t started_ = 0;
     bool head_ = false;
@@ -325,9 +374,9 @@ void open(Stream stream, std::shared_ptr<const HttpShared> shared, std::shared_p
     s->start();
 }
 
-Listener::Open opener(ServerContext& ctx, asio::ssl::context* tls) {
+Listener::Open opener(ServerContext& ctx, asio::ssl::context* tls, const std::string& folder) {
     auto shared = std::make_shared<const HttpShared>(
-        HttpShared{ctx, tls, Origins(ctx.config.webAllowedOrigins, tls != nullptr)});
+        HttpShared{ctx, tls, Origins(ctx.config.webAllowedOrigins, tls != nullptr), WebFiles(folder)});
     return [shared](tcp::socket socket, std::shared_ptr<ConnectionSlot> slot, std::string address) {
         if (shared->tls)
             open(TlsStream(std::move(socket), *shared->tls), shared, std::move(slot), std::move(address));
@@ -338,7 +387,8 @@ Listener::Open opener(ServerContext& ctx, asio::ssl::context* tls) {
 
 }  // namespace
 
-HttpListener::HttpListener(asio::io_context& io, ServerContext& ctx, asio::ssl::context* tls)
-    : Listener(io, ctx, ctx.connections.http, opener(ctx, tls)) {}
+HttpListener::HttpListener(asio::io_context& io, ServerContext& ctx, asio::ssl::context* tls,
+                           const std::string& phoneFolder)
+    : Listener(io, ctx, ctx.connections.http, opener(ctx, tls, phoneFolder)) {}
 
 }  // namespace svc

@@ -10,6 +10,7 @@
 //   GET /metrics   counters in the Prometheus text format
 //   GET /group     the players' group page
 //   GET /ws/save   the cloud-save protocol, one request per WebSocket message (see save_socket.h)
+//   GET /…         the phone build's files (see web_files.h), when a folder is given
 //
 // Pages of the origins that origins.h allows may fetch /time and the stand-ins (CORS, with preflight)
 // and open the WebSocket; other origins get no CORS headers and a 403 at the upgrade.
@@ -23,8 +24,10 @@ namespace svc {
 
 class HttpListener : public Listener {
   public:
-    // `tls`, when given, must outlive the listener's connections.
-    HttpListener(boost::asio::io_context& io, ServerContext& ctx, boost::asio::ssl::context* tls = nullptr);
+    // `tls`, when given, must outlive the listener's connections. `phoneFolder` is served at / (see
+    // web_files.h); "" serves no files.
+    HttpListener(boost::asio::io_context& io, ServerContext& ctx, boost::asio::ssl::context* tls = nullptr,
+                 const std::string& phoneFolder = "");
 };
 
 }  // namespace svc

@@ -13,6 +13,7 @@
 #include "services/http_server.h"
 #include "services/net.h"
 #include "services/save_server.h"
+#include "services/web_files.h"
 
 namespace svc {
 
@@ -96,7 +97,17 @@ bool Server::start(std::string& error) {
                                                           p.connections, p.saveRate, p.httpRate, p.time,
                                                           p.login, p.playTime, *log_});
     p.saveListener = std::make_unique<SaveListener>(p.io, *p.ctx);
-    p.httpListener = std::make_unique<HttpListener>(p.io, *p.ctx);
+    const std::string phone = phoneBuildFolder(config_.webRoot);
+    if (!WebFiles(phone).serving()) {
+        if (!config_.webRoot.empty()) {
+            error = "web.root: no folder at " + config_.webRoot;
+            return false;
+        }
+        log_->info("phone build: none at {}, / is not served", phone);
+    } else {
+        log_->info("phone build: serving {}", phone);
+    }
+    p.httpListener = std::make_unique<HttpListener>(p.io, *p.ctx, nullptr, phone);
     if (!p.saveListener->bind(config_.listenSave, error)) {
         error = "listen.save: " + error;
         return false;
