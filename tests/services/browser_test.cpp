@@ -133,6 +133,17 @@ TEST_F(BrowserTest, LockoutsCountFailuresOfBothTransports) {
     EXPECT_EQ(talk(s->savePort(), downloadRequest("victim", "right")).reply, reply::lockedOut(Op::Download));
 }
 
+TEST_F(BrowserTest, AnIdleSocketGivesItsSlotToANewcomerWhenThePortIsFull) {
+    auto s = start({"--set", "limits.max_connections=2", "--set", "limits.unserved_grace_ms=0"});
+    SaveSocket first(s->httpPort()), second(s->httpPort());
+    ASSERT_TRUE(first.open() && second.open());
+    // The pool is full of sockets between requests: the newcomer takes the place of one of them.
+    EXPECT_EQ(webRequest(s->httpPort(), "GET", "/time").status, 200);
+    const bool firstServes = first.request(loginRequest("x", "y")).has_value();
+    const bool secondServes = second.request(loginRequest("x", "y")).has_value();
+    EXPECT_NE(firstServes, secondServes);
+}
+
 TEST_F(BrowserTest, OnlyAllowedOriginsMayOpenTheSocket) {
     auto s = start({"--set", "web.allowed_origins=[\"https://game.example\", \"http://phone.lan:8443\"]"});
     const std::string port = std::to_string(s->httpPort());
