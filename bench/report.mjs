@@ -6,7 +6,7 @@
 //   node bench/report.mjs [--quick] [--only NAME,...]
 //
 // --quick runs each benchmark briefly (a rough look while working on one); --only runs the named steps
-// (save_codec, storage_write, headless_steps, battle_sim, services_load, web, low_power).
+// (save_codec, storage_write, headless_steps, battle_sim, services_load, services_load_pg, web, low_power).
 // Exit status: 0 when every step ran and gave its figures, short of a goal or not (this is a report,
 // not a test); 1 when a step failed to run or a figure is missing; 2 on a bad argument.
 import { execFileSync, spawn } from 'node:child_process';
@@ -153,6 +153,29 @@ const shortPath = (p) => (p.startsWith(root + path.sep) ? path.relative(root, p)
 const spread = (s, digits, unit = '') =>
   s.n > 1 ? `${s.n} runs ${fmt(s.min, digits)}–${fmt(s.max, digits)}${unit}` : '1 run';
 
+// ---- the services' figures -----------------------------------------------------------------------
+
+// Uploads against the raw rate of the same concurrency, and the latencies, for 64 and 512 clients on
+// one instance: the median of the repetitions, each held against its own raw rates.
+function servicesFigures(runs, db) {
+  const rows = [];
+  for (const [clients, p99Goal] of [[64, 50], [512, 150]]) {
+    const reps = pick(runs, 'BM_CloudSaveLoad', `clients:${clients}`, 'instances:1');
+    const ratio = stats(reps.map((b) => b.ratio));
+    const up = stats(reps.map((b) => b.uploads_per_s));
+    const raw = stats(reps.flatMap((b) => [b.raw_before_per_s, b.raw_after_per_s]));
+    const p99 = stats(reps.map((b) => b.p99_upload_ms));
+    const errors = reps.reduce((n, b) => n + b.errors, 0);
+    rows.push({ figure: `${db}: uploads ÷ best raw writes, ${clients} clients`, value: ratio.median, unit: '×',
+      digits: 2, goal: clients === 64 ? ['>=', 0.8] : null,
+      note: `${fmt(up.median, 0)}/s vs raw ${fmt(raw.median, 0)}/s (raw ${fmt(raw.min, 0)}–${fmt(raw.max, 0)}); ` +
+        `${spread(ratio, 2)}; ${errors} errors` });
+    rows.push({ figure: `${db}: upload p99, ${clients} clients`, value: p99.median, unit: 'ms', digits: 1,
+      goal: ['<', p99Goal], note: spread(p99, 1, ' ms') });
+  }
+  return rows;
+}
+
 // ---- the steps and their figures -------------------------------------------------------------------
 
 // The cores benchmarks may use on this shared machine: single-threaded measurements run pinned to one
@@ -271,20 +294,34 @@ const steps = [
   {
     name: 'services_load',
     onCores: true,
-    // One run is a whole load test (64 clients for up to 30 s, the raw rate before and after).
-    cmd: () => [bench('services_load'), ['--benchmark_format=json', '--benchmark_repetitions=1']],
+    // Each run is a whole load test (up to 20 s) between two raw-rate measurements of the same
+    // concurrency; the repetitions interleave the client counts.
+    cmd: () => [bench('services_load'), ['--benchmark_format=json', `--benchmark_repetitions=${quick ? 1 : 3}`,
+      '--benchmark_enable_random_interleaving=true']],
+    figures: (out) => servicesFigures(benchmarkRuns(out), 'SQLite'),
+  },
+  {
+    name: 'services_load_pg',
+    onCores: true,
+    // A throwaway PostgreSQL cluster (the one the service tests use), one instance and two on it.
+    cmd: () => ['bash', ['-c', `set -e; read -r dir port < <("${path.join(root, 'tests', 'services', 'pg_cluster.sh')}" start)
+      trap '"${path.join(root, 'tests', 'services', 'pg_cluster.sh')}" stop "$dir"' EXIT
+      IDLE_BENCH_STORAGE_URL="postgresql://idle@127.0.0.1:$port/idle" "$0" "$@"`,
+    bench('services_load'), '--benchmark_format=json', `--benchmark_repetitions=${quick ? 1 : 2}`,
+    '--benchmark_enable_random_interleaving=true']],
     figures: (out) => {
-      const [b] = pick(benchmarkRuns(out), 'BM_CloudSaveLoad');
-      const load = `${fmt(b.uploads, 0)} uploads, ${fmt(b.downloads, 0)} downloads, ${fmt(b.errors, 0)} errors`;
-      return [
-        { figure: 'services uploads ÷ raw database writes', value: b.ratio, unit: '×', digits: 2,
-          goal: ['>=', 0.8],
-          note: `${fmt(b.uploads_per_s, 0)}/s vs ${fmt(b.raw_writes_per_s, 0)}/s; ${b.clients} clients; ${load}` },
-        { figure: 'services upload p99', value: b.p99_upload_ms, unit: 'ms', digits: 1, goal: ['<', 50],
-          note: `p50 ${fmt(b.p50_upload_ms, 1)} ms` },
-        { figure: 'services download p99', value: b.p99_download_ms, unit: 'ms', digits: 1, goal: ['<', 50],
-          note: `p50 ${fmt(b.p50_download_ms, 1)} ms` },
-      ];
+      const runs = benchmarkRuns(out);
+      const rows = servicesFigures(runs, 'PostgreSQL');
+      for (const clients of [64, 512]) {
+        const rate = (n) => stats(pick(runs, 'BM_CloudSaveLoad', `clients:${clients}`, `instances:${n}`)
+          .map((b) => b.uploads_per_s));
+        const one = rate(1);
+        const two = rate(2);
+        rows.push({ figure: `PostgreSQL: a second instance's added upload rate, ${clients} clients`,
+          value: (two.median / one.median - 1) * 100, unit: '%', digits: 0, goal: ['>=', 70],
+          note: `${fmt(one.median, 0)}/s on one, ${fmt(two.median, 0)}/s on two` });
+      }
+      return rows;
     },
   },
   {

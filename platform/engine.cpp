@@ -68,7 +68,7 @@ void Engine::applySceneLoad() {
     pendingScene_.clear();
     for (auto& ch : root_->children()) ch->destroy();
     flushDestroyed();
-    sweepComponents();
+    sweepComponents(true);
     buildScene(name);
 }
 
@@ -288,9 +288,13 @@ void Engine::flushDestroyed() {
     }
 }
 
-void Engine::sweepComponents() {
+void Engine::sweepComponents(bool all) {
     if (!componentsDirty_) return;
+    // Every pass skips the dead, so they can wait: compacting the whole list for each one removed
+    // would make a removal cost as much as all the components together.
+    if (!all && deadComponents_ * 4 < components_.size()) return;
     componentsDirty_ = false;
+    deadComponents_ = 0;
     // Dead ones leave the waiting list; those among the known waiting ones shorten that prefix.
     size_t kept = 0, knownKept = 0;
     for (size_t r = 0; r < pendingStart_.size(); ++r) {
@@ -336,6 +340,7 @@ void Engine::unregisterNode(Node& n) {
         }
         c->node_ = nullptr;
         componentsDirty_ = true;
+        ++deadComponents_;
     }
     if (tracking_) {
         addedSet_.erase(n.id());

@@ -113,7 +113,9 @@ class Engine {
     void flushDestroyed();
     void applySceneLoad();
     void buildScene(const std::string& name);
-    void sweepComponents();
+    // Drops dead components from the lists once they are a quarter of them, or all of them when
+    // `all` (a scene load).
+    void sweepComponents(bool all = false);
     // The components a pass runs, by index into components_, in creation order.
     void refreshRunList();
     void noteStarted(const Component* c);
@@ -142,6 +144,7 @@ class Engine {
     std::vector<Component*> pendingStart_;
     std::vector<Node*> pendingDestroy_;
     bool componentsDirty_ = false;
+    size_t deadComponents_ = 0;  // in components_ since the last sweep
     uint64_t structureEpoch_ = 1;
     uint64_t startScanEpoch_ = 0;  // structure epoch of the last scan that left components waiting
     bool newPending_ = false;
