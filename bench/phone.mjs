@@ -15,12 +15,28 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const buildDir = path.resolve(process.argv[2] || path.join(root, 'build/release'));
 const wasmDir = path.resolve(process.argv[3] || path.join(root, 'build/wasm'));
 const STEPS = 30000; // ten simulated minutes of battle
+// The module starts in node's baseline compiler and moves to the optimising one while it runs; a phone
+// plays for hours, so both builds first play as long again before the measured run.
+const WARMUP = 30000;
 const lines = [
   { op: 'step', n: 1 },
   { op: 'set', field: '新手教程', value: 9 },
   { op: 'step', n: 100 },
 ].map((r) => JSON.stringify(r));
 const run = { op: 'step', n: STEPS };
+const warmup = { op: 'step', n: WARMUP };
+// The best of a few runs: a shared machine only ever slows a run down.
+const ROUNDS = 5;
+
+// The CPU time a thread has run, in nanoseconds (the scheduler's own count), so that other work on a
+// shared machine does not enter the figure; wall time where there is no /proc.
+function threadClock(stat) {
+  try {
+    return BigInt(fs.readFileSync(stat, 'utf8').split(' ')[0]);
+  } catch {
+    return process.hrtime.bigint();
+  }
+}
 
 async function nativeStepsPerSecond() {
   // In memory, as the module's files are: the figure is the simulation's, not the disk's.
@@ -31,13 +47,17 @@ async function nativeStepsPerSecond() {
   const waiting = [];
   readline.createInterface({ input: p.stdout }).on('line', (l) => waiting.shift()?.(l));
   const send = (l) => new Promise((r) => (waiting.push(r), p.stdin.write(l + '\n')));
-  for (const l of lines) await send(l);
-  const t0 = process.hrtime.bigint();
-  await send(JSON.stringify(run));
-  const s = Number(process.hrtime.bigint() - t0) / 1e9;
+  for (const l of [...lines, JSON.stringify(warmup)]) await send(l);
+  const clock = () => threadClock(`/proc/${p.pid}/schedstat`);
+  let best = 0;
+  for (let i = 0; i < ROUNDS; i++) {
+    const t0 = clock();
+    await send(JSON.stringify(run));
+    best = Math.max(best, STEPS / (Number(clock() - t0) / 1e9));
+  }
   p.kill();
   fs.rmSync(dir, { recursive: true, force: true });
-  return STEPS / s;
+  return best;
 }
 
 async function wasmStepsPerSecond() {
@@ -50,10 +70,15 @@ async function wasmStepsPerSecond() {
     printErr: () => {},
   });
   game.start({ seed: 1, clock: '2026-12-18T00:30:07', scene: 'SampleScene', services: 'repeatable' });
-  for (const l of lines) game.driver(l);
-  const t0 = process.hrtime.bigint();
-  game.driver(JSON.stringify(run));
-  return STEPS / (Number(process.hrtime.bigint() - t0) / 1e9);
+  for (const l of [...lines, JSON.stringify(warmup)]) game.driver(l);
+  const clock = () => threadClock('/proc/thread-self/schedstat');
+  let best = 0;
+  for (let i = 0; i < ROUNDS; i++) {
+    const t0 = clock();
+    game.driver(JSON.stringify(run));
+    best = Math.max(best, STEPS / (Number(clock() - t0) / 1e9));
+  }
+  return best;
 }
 
 // What a first visit fetches: every file of the folder (the service worker takes them all), each as
