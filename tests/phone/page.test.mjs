@@ -1,6 +1,7 @@
 // The phone build's page in chromium at a phone's size, served from its folder by a plain static server:
 // it draws the game from the module in the page, installs (manifest and service worker), holds the
-// screen's wake lock, and starts again from the cache with the network off. Skipped without the build.
+// screen's wake lock, and starts again from the cache with the network off; a damaged entry in its
+// IndexedDB is met as a damaged file is. Skipped without the build.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -79,5 +80,120 @@ test('the page plays the module, installs, keeps the screen on and starts offlin
     await browser.context.setOffline(false);
   }
   assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// The page's file table as IndexedDB holds it: every entry, or a change made before the game reads it.
+const entries = (page) =>
+  page.evaluate(
+    () =>
+      new Promise((resolve, reject) => {
+        const open = indexedDB.open('idle-game', 1);
+        open.onsuccess = () => {
+          const out = {};
+          const req = open.result.transaction('files').objectStore('files').openCursor();
+          req.onsuccess = () => {
+            const c = req.result;
+            if (!c) return resolve(out), open.result.close();
+            out[c.key] = c.value instanceof Uint8Array ? Array.from(c.value) : { notBytes: String(c.value) };
+            c.continue();
+          };
+          req.onerror = () => reject(req.error);
+        };
+        open.onerror = () => reject(open.error);
+      }),
+  );
+const putEntries = (page, put) =>
+  page.evaluate(
+    (changes) =>
+      new Promise((resolve, reject) => {
+        const open = indexedDB.open('idle-game', 1);
+        open.onsuccess = () => {
+          const tx = open.result.transaction('files', 'readwrite');
+          const store = tx.objectStore('files');
+          for (const [name, v] of Object.entries(changes))
+            store.put(Array.isArray(v) ? new Uint8Array(v) : v.text !== undefined ? v.text : v.object, name);
+          tx.oncomplete = () => (open.result.close(), resolve());
+          tx.onerror = () => reject(tx.error);
+        };
+        open.onerror = () => reject(open.error);
+      }),
+    put,
+  );
+
+// Into the main scene from the launch scene of a player who has logged in before (the page has no
+// login service here); the start-up panel is closed when it comes up.
+async function enterMainScene(page) {
+  await page.locator('[data-name="载入游戏主页面"]').first().click({ timeout: 15000 });
+  await page.locator('[data-name="背景"] [data-name="zhandou"]').first().waitFor({ state: 'visible', timeout: 20000 });
+}
+
+test('a damaged IndexedDB entry is a damaged file: kept aside, the backup or a new game with a tip', { skip: !built && 'no phone build' }, async () => {
+  const page = await browser.context.newPage();
+  const log = [];
+  page.on('console', (m) => log.push(m.text()));
+  await page.goto(url);
+  await drawn(page);
+  await putEntries(page, { 'settings.json': { text: '{"是否登录":1}' } });
+  await page.reload();
+  await drawn(page);
+  await enterMainScene(page);
+  // The first save and its backup are written as the main scene starts.
+  await page.waitForFunction(
+    async () => {
+      const names = await new Promise((r) => {
+        const open = indexedDB.open('idle-game', 1);
+        open.onsuccess = () => {
+          const req = open.result.transaction('files').objectStore('files').getAllKeys();
+          req.onsuccess = () => (r(req.result), open.result.close());
+        };
+      });
+      return names.includes('Save.data') && names.includes('Save.data1');
+    },
+    null,
+    { timeout: 10000 },
+  );
+  const good = (await entries(page))['Save.data1'];
+  const tip = '存档无法读取，原文件已另存，已开始新游戏。';
+  const cases = [
+    { what: 'bytes no reader takes', damage: { 'Save.data': [0, 1, 2, 255, 254] }, restored: true },
+    { what: 'an object, not bytes', damage: { 'Save.data': { object: { x: 1 } } }, restored: true },
+    { what: 'text cut short', damage: { 'Save.data': good.slice(0, good.length >> 1) }, restored: true },
+    { what: 'both files damaged', damage: { 'Save.data': { text: 'not a save' }, 'Save.data1': { object: 7 } }, restored: false },
+  ];
+  for (const c of cases) {
+    // Away from the game (a file of the same origin), so nothing writes while the entries change; the
+    // copies earlier cases kept aside go.
+    await page.goto(`${url}sw.js`);
+    const aside = Object.keys(await entries(page)).filter((k) => k.includes('.unreadable-'));
+    await page.evaluate(
+      (names) =>
+        new Promise((resolve) => {
+          const open = indexedDB.open('idle-game', 1);
+          open.onsuccess = () => {
+            const tx = open.result.transaction('files', 'readwrite');
+            for (const n of names) tx.objectStore('files').delete(n);
+            tx.oncomplete = () => (open.result.close(), resolve());
+          };
+        }),
+      aside,
+    );
+    await putEntries(page, { 'Save.data1': good, ...c.damage });
+    log.length = 0;
+    await page.goto(url);
+    await drawn(page);
+    await enterMainScene(page);
+    const after = await entries(page);
+    const keptAside = Object.keys(after).filter((k) => k.startsWith('Save.data.unreadable-'));
+    assert.equal(keptAside.length, 1, `${c.what}: the damaged save is kept aside once (${Object.keys(after)})`);
+    if (c.restored) {
+      assert.ok(log.some((l) => l.includes('restored Save.data from Save.data1')), `${c.what}: the backup is restored`);
+      assert.equal(await page.getByText(tip).count(), 0, `${c.what}: no new game`);
+    } else {
+      assert.ok(Object.keys(after).some((k) => k.startsWith('Save.data1.unreadable-')), 'the damaged backup is kept aside too');
+      await page.getByText(tip).first().waitFor({ timeout: 5000 });
+    }
+    assert.ok(Array.isArray(after['Save.data']), `${c.what}: a readable save is written again`);
+  }
   await page.close();
 });
