@@ -21,6 +21,7 @@
 #include "app/web_view.h"
 #include "platform/datetime.h"
 #include "platform/engine.h"
+#include "platform/guard.h"
 #include "platform/log.h"
 #include "platform/online_services.h"
 #include "platform/storage.h"
@@ -95,7 +96,9 @@ void runRealTime(plat::Engine& engine) {
             origin -= behind - kMaxCatchUpTicks;
             behind = kMaxCatchUpTicks;
         }
-        if (behind > 0) loop.advanceTicks(behind);
+        // Each component, timer and posted job already stops its own failures; this catches the rest
+        // (a destroy handler, a scene's start-up) so that the game plays on.
+        if (behind > 0) plat::guarded("a frame of the real-time host", [&] { loop.advanceTicks(behind); });
         if (engine.quitRequested()) break;
         const int64_t due = loop.ticks() + loop.ticksToNextEvent();
         const auto wake =

@@ -19,6 +19,7 @@
 #include "app/web_connections.h"
 #include "app/web_icons.h"
 #include "platform/file_read.h"
+#include "platform/guard.h"
 #include "platform/log.h"
 #include "platform/web_text.h"
 
@@ -595,7 +596,9 @@ bool Server::start(ServerOptions options, std::string* error) {
     doAccept(*st);
     thread_ = std::thread([st] {
         auto guard = net::make_work_guard(st->ioc);
-        st->ioc.run();
+        // A handler that throws is logged and the loop runs on; it stops only when stop() asks.
+        while (!plat::guarded("a web view handler", [st] { st->ioc.run(); }) && !st->ioc.stopped()) {
+        }
     });
     return true;
 }

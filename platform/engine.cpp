@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/guard.h"
 #include "platform/log.h"
 
 namespace plat {
@@ -90,13 +91,27 @@ void Engine::post(std::function<void()> fn) {
     posted_.push_back(std::move(fn));
 }
 
+namespace {
+
+// One component's turn: what it throws is logged with its node's path and the pass goes on.
+template <class F>
+void turn(Component& c, const char* phase, F&& fn) {
+    guardedWith(
+        [&c, phase] {
+            return std::string(phase) + " of a component on '" + (c.attached() ? c.node().path() : "") + "'";
+        },
+        std::forward<F>(fn));
+}
+
+}  // namespace
+
 void Engine::runPosted() {
     std::vector<std::function<void()>> work;
     {
         std::lock_guard lock(postMutex_);
         work.swap(posted_);
     }
-    for (auto& fn : work) fn();
+    for (auto& fn : work) guarded("work handed to the main thread", fn);
 }
 
 void Engine::adoptComponent(std::unique_ptr<Component> c) {
@@ -104,7 +119,7 @@ void Engine::adoptComponent(std::unique_ptr<Component> c) {
     components_.push_back(std::move(c));
     pendingStart_.push_back(&ref);
     newPending_ = true;
-    ref.awake();
+    turn(ref, "awake", [&ref] { ref.awake(); });
 }
 
 void Engine::startPending() {
@@ -133,7 +148,7 @@ void Engine::startPending() {
             c->started_ = true;
             noteStarted(c);
             any = true;
-            c->start();
+            turn(*c, "start", [c] { c->start(); });
         }
         pendingStart_.insert(pendingStart_.begin(), startWaiting_.begin(), startWaiting_.end());
         waitingKnown_ = structureEpoch_ == epoch ? startWaiting_.size() : 0;
@@ -204,7 +219,7 @@ void Engine::fixedStep() {
     running_ = true;
     runPosted();
     startPending();
-    runPass(false, [](Component& c) { c.fixedUpdate(); });
+    runPass(false, [](Component& c) { turn(c, "fixed step", [&c] { c.fixedUpdate(); }); });
     flushDestroyed();
     sweepComponents();
     running_ = false;
@@ -216,7 +231,7 @@ void Engine::frame(float dt) {
     backPending_ = false;
     runPosted();
     startPending();
-    runPass(true, [dt](Component& c) { c.update(dt); });
+    runPass(true, [dt](Component& c) { turn(c, "frame", [&c, dt] { c.update(dt); }); });
 }
 
 void Engine::frameEnd() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/guard.h"
+
 namespace plat {
 
 int64_t Loop::toTicks(double seconds) {
@@ -87,7 +89,7 @@ void Loop::runTimers() {
             best->second.due += best->second.period;
         else
             timers_.erase(best);
-        fn();
+        guarded("a timer", fn);
     }
 }
 

@@ -20,6 +20,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/guard.h"
 #include "platform/log.h"
 
 namespace plat {
@@ -492,7 +493,7 @@ bool NetHub::spawn(std::function<void()> work) {
     if (!enter()) return false;
     try {
         std::thread([this, work = std::move(work)] {
-            work();
+            guarded("a network worker", work);
             leave();
         }).detach();
     } catch (const std::system_error& e) {
@@ -578,7 +579,10 @@ HttpResponse SocketHttpClient::fetch(const std::string& url, int timeoutMs) cons
 
 void SocketHttpClient::get(const std::string& url, int timeoutMs, std::function<void(HttpResponse)> done) {
     bool started = hub_->spawn([hub = hub_, options = options_, url, timeoutMs, done]() mutable {
-        HttpResponse r = fetchWith(*hub, options, url, timeoutMs);
+        HttpResponse r;
+        // A failure inside the fetch fails this one request; the caller still hears back.
+        if (!guarded("an HTTP GET worker", [&] { r = fetchWith(*hub, options, url, timeoutMs); }))
+            r = HttpResponse{.error = "internal error"};
         if (!done) return;
         hub->post([done = std::move(done), r = std::move(r)]() mutable { done(std::move(r)); });
     });
@@ -598,9 +602,14 @@ SocketTcpClient::SocketTcpClient(std::shared_ptr<NetHub> hub, NetOptions options
 void SocketTcpClient::exchangeAsync(std::string hostPort, std::string request, size_t maxReply, int timeoutMs,
                                     std::function<void(TcpResult)> done) {
     auto self = std::static_pointer_cast<SocketTcpClient>(shared_from_this());
-    bool started =
-        hub_->spawn([self, hostPort = std::move(hostPort), request = std::move(request), maxReply, timeoutMs,
-                     done] { done(self->exchange(hostPort, request, maxReply, timeoutMs)); });
+    bool started = hub_->spawn(
+        [self, hostPort = std::move(hostPort), request = std::move(request), maxReply, timeoutMs, done] {
+            TcpResult r;
+            if (!guarded("a TCP exchange worker",
+                         [&] { r = self->exchange(hostPort, request, maxReply, timeoutMs); }))
+                r = TcpResult{.error = "internal error"};
+            done(std::move(r));
+        });
     if (!started) {
         TcpResult r;
         r.error = "cancelled";

@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/guard.h"
 #include "platform/log.h"
 
 namespace plat {
@@ -13,7 +14,12 @@ void TcpClient::exchangeAsync(std::string hostPort, std::string request, size_t 
     try {
         std::thread([self = shared_from_this(), hostPort = std::move(hostPort), request = std::move(request),
                      maxReply, timeoutMs, done] {
-            done(self->exchange(hostPort, request, maxReply, timeoutMs));
+            // A failure inside the exchange fails this one request; the caller still hears back.
+            TcpResult r;
+            if (!guarded("a cloud-save exchange",
+                         [&] { r = self->exchange(hostPort, request, maxReply, timeoutMs); }))
+                r.error = "internal error";
+            guarded("a cloud-save reply", [&] { done(std::move(r)); });
         }).detach();
     } catch (const std::system_error& e) {
         log().error("cannot start a network worker: {}", e.what());

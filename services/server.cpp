@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/guard.h"
 #include "services/accounts.h"
 #include "services/context.h"
 #include "services/http_server.h"
@@ -147,8 +148,13 @@ void Server::run() {
     log_->info("cloud save: listening on {}", endpointText(p.saveListener->endpoint()));
     log_->info("http: listening on {}", endpointText(p.httpListener->endpoint()));
     std::vector<std::thread> threads;
-    for (int i = 1; i < config_.ioThreads; ++i) threads.emplace_back([&p] { p.io.run(); });
-    p.io.run();
+    // A handler that throws is logged and its thread runs the loop again; only stop() ends it.
+    auto runIo = [&p] {
+        while (!plat::guarded("a services network handler", [&p] { p.io.run(); }) && !p.io.stopped()) {
+        }
+    };
+    for (int i = 1; i < config_.ioThreads; ++i) threads.emplace_back(runIo);
+    runIo();
     for (auto& t : threads) t.join();
     p.hashPool.stop();
     p.store.stop();

@@ -1,5 +1,7 @@
 #include "services/worker_pool.h"
 
+#include "platform/guard.h"
+
 namespace svc {
 
 WorkerPool::WorkerPool(int threads, size_t maxQueued) : maxQueued_(maxQueued) {
@@ -42,7 +44,8 @@ void WorkerPool::run() {
             job = std::move(queue_.front());
             queue_.pop_front();
         }
-        job();
+        // A job that throws fails alone; the worker goes on with the next one.
+        plat::guarded("a services worker job", job);
     }
 }
 

@@ -1,9 +1,15 @@
 // The save component on a real engine with a temporary data directory and a fixed clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 
 #include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/net_clients.h"
 #include "state/game_config.h"
 #include "state/record_json.h"
 #include "state/registries.h"
@@ -361,6 +367,50 @@ TEST_F(SavsTest, ALoadAfterTheBattleScreenClosedTouchesNoOtherNode) {
     EXPECT_EQ(s.BOSS图像.get(), nullptr);
     s.读取存档();
     EXPECT_EQ(later.sprite(), "别的");
+}
+
+}  // namespace
+
+namespace {
+
+struct Faulty : plat::Component {
+    int frames = 0;
+    void update(float) override {
+        if (++frames == 1) throw std::runtime_error("坏的一帧");
+    }
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A failure stops where it happened: a component that throws in a frame, a timer that throws and a
+// network worker that throws are each logged with where, and the game plays on to its next autosave.
+TEST_F(SavsTest, AnExceptionInAFrameOrOnAWorkerIsLoggedAndTheNextAutosaveLands) {
+    const std::string logPath = dir.file("game.log");
+    plat::initLog(logPath);
+    start();
+    Faulty& faulty = engine->root().addChild("故障").addComponent<Faulty>();
+    faulty.after(0.5, [] { throw std::runtime_error("坏的计时"); });
+    std::atomic<bool> laterWorkRan = false;
+    {
+        plat::NetHub hub([](std::function<void()>) {});
+        ASSERT_TRUE(hub.spawn([] { throw std::runtime_error("坏的工作"); }));
+        ASSERT_TRUE(hub.spawn([&] { laterWorkRan = true; }));
+        hub.close();  // waits for both workers
+    }
+    int* writes = countWrites();
+    engine->loop().advanceSteps(151);
+    EXPECT_EQ(*writes, 1);
+    EXPECT_GT(faulty.frames, 1);
+    EXPECT_TRUE(laterWorkRan);
+    plat::initLog();
+    const std::string log = readAll(logPath);
+    for (const char* line : {"frame of a component on '故障' failed and was stopped there: 坏的一帧",
+                             "a timer failed and was stopped there: 坏的计时",
+                             "a network worker failed and was stopped there: 坏的工作"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 }  // namespace
