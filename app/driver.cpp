@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/tree_json.h"
+#include "platform/input.h"
 #include "platform/log.h"
 
 namespace app {
@@ -67,33 +68,9 @@ plat::Node& nodeAt(plat::Engine& engine, const std::string& path) {
     return *n;
 }
 
-void requireShown(const plat::Node& n, const std::string& path) {
-    if (!n.activeInHierarchy()) throw Refusal{"node '" + path + "' is hidden"};
-}
-
-// A display group that is not interactable disables every control below it, its own node included.
-void requireGroupsInteractable(const plat::Node& n, const std::string& path, const char* what) {
-    for (const plat::Node* p = &n; p; p = p->parent())
-        if (auto* g = p->displayGroup(); g && !g->interactable())
-            throw Refusal{std::string(what) + " '" + path + "' is not interactable: display group '" +
-                          p->path() + "' is not interactable"};
-}
-
-// Cuts a text to `limit` UTF-16 units, as an input field with a character limit takes typing; a
-// character outside the Basic Multilingual Plane counts two and is never split.
-std::string limitUtf16(const std::string& s, int limit) {
-    if (limit <= 0) return s;
-    int units = 0;
-    size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        int u = len == 4 ? 2 : 1;
-        if (units + u > limit) break;
-        units += u;
-        i += len;
-    }
-    return s.substr(0, i);
+// What a player's touch or typing does there; refused as the player would be.
+void playerInput(plat::Node& n, const plat::input::Action& a) {
+    if (std::string why = plat::input::apply(n, a); !why.empty()) throw Refusal{std::move(why)};
 }
 
 void collectByName(const plat::Node& n, std::string_view name, json& out) {
@@ -155,58 +132,26 @@ std::string Driver::handle(std::string_view line) {
                 ticks -= chunk;
             }
         } else if (op == "click") {
-            const std::string path = stringField(req, "path");
-            plat::Node& n = nodeAt(engine_, path);
-            requireShown(n, path);
-            plat::Button* b = n.button();
-            if (!b) throw Refusal{"node '" + path + "' has no button"};
-            if (!b->interactable()) throw Refusal{"button '" + path + "' is not interactable"};
-            requireGroupsInteractable(n, path, "button");
-            b->click();
+            playerInput(nodeAt(engine_, stringField(req, "path")), {.kind = plat::input::Kind::Click});
         } else if (op == "press" || op == "release") {
-            const std::string path = stringField(req, "path");
-            plat::Node& n = nodeAt(engine_, path);
-            plat::Pointer* p = n.pointer();
-            if (!p) throw Refusal{"node '" + path + "' takes no pointer down and up"};
-            if (op == "press") {
-                requireShown(n, path);
-                p->press();
-            } else {
-                // A finger that went down may always come up, even when the node was hidden meanwhile.
-                if (!p->held()) throw Refusal{"node '" + path + "' is not pressed"};
-                p->release();
-            }
+            const auto kind = op == "press" ? plat::input::Kind::Press : plat::input::Kind::Release;
+            playerInput(nodeAt(engine_, stringField(req, "path")), {.kind = kind});
         } else if (op == "toggle") {
             const std::string path = stringField(req, "path");
             const json& on = field(req, "on");
             if (!on.is_boolean()) throw Refusal{"\"on\" must be true or false"};
-            plat::Node& n = nodeAt(engine_, path);
-            requireShown(n, path);
-            plat::Toggle* t = n.toggle();
-            if (!t) throw Refusal{"node '" + path + "' has no toggle"};
-            if (!t->interactable()) throw Refusal{"toggle '" + path + "' is not interactable"};
-            requireGroupsInteractable(n, path, "toggle");
-            t->setOn(on.get<bool>());
+            playerInput(nodeAt(engine_, path), {.kind = plat::input::Kind::Toggle, .on = on.get<bool>()});
         } else if (op == "slider") {
             const std::string path = stringField(req, "path");
             const json& v = field(req, "value");
             if (!v.is_number() || !std::isfinite(v.get<double>()))
                 throw Refusal{"\"value\" must be a number"};
-            plat::Node& n = nodeAt(engine_, path);
-            requireShown(n, path);
-            plat::Slider* s = n.slider();
-            if (!s) throw Refusal{"node '" + path + "' has no slider"};
-            requireGroupsInteractable(n, path, "slider");
-            s->setValue(float(v.get<double>()));
+            playerInput(nodeAt(engine_, path),
+                        {.kind = plat::input::Kind::Slider, .value = float(v.get<double>())});
         } else if (op == "input") {
             const std::string path = stringField(req, "path");
             const std::string text = stringField(req, "text");
-            plat::Node& n = nodeAt(engine_, path);
-            requireShown(n, path);
-            plat::InputField* f = n.inputField();
-            if (!f) throw Refusal{"node '" + path + "' has no input field"};
-            requireGroupsInteractable(n, path, "input field");
-            f->setText(limitUtf16(text, f->characterLimit()));
+            playerInput(nodeAt(engine_, path), {.kind = plat::input::Kind::Text, .text = text});
         } else if (op == "text") {
             const std::string path = stringField(req, "path");
             plat::Node& n = nodeAt(engine_, path);

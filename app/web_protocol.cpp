@@ -8,6 +8,8 @@
 #include <unordered_set>
 
 #include "platform/float_chars.h"
+#include "platform/input.h"
+#include "platform/utf8.h"
 
 namespace app::web {
 
@@ -666,38 +668,6 @@ std::string diffMessage(json ops, const json* audio, const std::vector<std::stri
 
 // ---- Input -----------------------------------------------------------------------------------
 
-bool validUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        uint32_t cp = len == 1 ? c : c & (0x7F >> len);
-        for (size_t k = 1; k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not text.
-        static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += len;
-    }
-    return true;
-}
-
-std::string firstCodePoints(const std::string& s, int limit) {
-    if (limit <= 0) return s;
-    int count = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (count == limit) return s.substr(0, i);
-            ++count;
-        }
-    }
-    return s;
-}
-
 std::optional<InputEvent> parseInput(std::string_view message, std::string* why) {
     auto fail = [&](std::string reason) -> std::optional<InputEvent> {
         if (why) *why = std::move(reason);
@@ -749,7 +719,7 @@ std::optional<InputEvent> parseInput(std::string_view message, std::string* why)
             if (text == j.end() || !text->is_string()) return fail("input without text");
             ev.text = text->get<std::string>();
             if (ev.text.size() > kMaxInputText) return fail("text too long");
-            if (!validUtf8(ev.text)) return fail("text is not UTF-8");
+            if (!plat::utf8::valid(ev.text)) return fail("text is not UTF-8");
             break;
         }
         default:
@@ -757,6 +727,33 @@ std::optional<InputEvent> parseInput(std::string_view message, std::string* why)
     }
     return ev;
 }
+
+namespace {
+
+plat::input::Kind playerKind(InputEvent::Kind k) {
+    using K = InputEvent::Kind;
+    using P = plat::input::Kind;
+    switch (k) {
+        case K::Down:
+            return P::Press;
+        case K::Up:
+            return P::Release;
+        case K::Toggle:
+            return P::Toggle;
+        case K::Slider:
+            return P::Slider;
+        case K::Scroll:
+            return P::Scroll;
+        case K::Text:
+            return P::Text;
+        case K::Click:
+        case K::Back:
+            break;
+    }
+    return P::Click;
+}
+
+}  // namespace
 
 bool applyInput(plat::Engine& engine, const InputEvent& ev, std::string* why) {
     auto fail = [&](std::string reason) {
@@ -769,46 +766,10 @@ bool applyInput(plat::Engine& engine, const InputEvent& ev, std::string* why) {
     }
     plat::Node* n = engine.nodeById(ev.id);
     if (!n || n->destroyed()) return fail("no node " + std::to_string(ev.id));
-    // A release always gets through, so that a held button never keeps repeating after it hides.
-    if (ev.kind == InputEvent::Kind::Up) {
-        if (!n->pointer()) return fail("node has no pointer handler");
-        if (n->pointer()->held()) n->pointer()->release();
-        return true;
-    }
-    if (!n->activeInHierarchy()) return fail("node " + n->path() + " is hidden");
-    for (const plat::Node* p = n; p; p = p->parent())
-        if (auto* g = p->displayGroup(); g && (!g->interactable() || !g->blocksInput()))
-            return fail("node " + n->path() + " is in a group that takes no input");
-    switch (ev.kind) {
-        case InputEvent::Kind::Click:
-            if (!n->button()) return fail("node " + n->path() + " is not a button");
-            if (!n->button()->interactable()) return fail("button " + n->path() + " is not interactable");
-            n->button()->click();
-            return true;
-        case InputEvent::Kind::Down:
-            if (!n->pointer()) return fail("node " + n->path() + " has no pointer handler");
-            if (!n->pointer()->held()) n->pointer()->press();
-            return true;
-        case InputEvent::Kind::Toggle:
-            if (!n->toggle()) return fail("node " + n->path() + " is not a toggle");
-            if (!n->toggle()->interactable()) return fail("toggle " + n->path() + " is not interactable");
-            n->toggle()->setOn(ev.on);
-            return true;
-        case InputEvent::Kind::Slider:
-            if (!n->slider()) return fail("node " + n->path() + " is not a slider");
-            n->slider()->setValue(ev.value);
-            return true;
-        case InputEvent::Kind::Scroll:
-            if (!n->scrollbar()) return fail("node " + n->path() + " is not a scrollbar");
-            n->scrollbar()->setValue(std::clamp(ev.value, 0.0f, 1.0f));
-            return true;
-        case InputEvent::Kind::Text:
-            if (!n->inputField()) return fail("node " + n->path() + " is not an input field");
-            n->inputField()->setText(firstCodePoints(ev.text, n->inputField()->characterLimit()));
-            return true;
-        default:
-            return fail("unhandled input");
-    }
+    std::string refused = plat::input::apply(
+        *n, {.kind = playerKind(ev.kind), .on = ev.on, .value = ev.value, .text = ev.text});
+    if (!refused.empty()) return fail(std::move(refused));
+    return true;
 }
 
 }  // namespace app::web

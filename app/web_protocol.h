@@ -171,9 +171,4 @@ std::optional<InputEvent> parseInput(std::string_view message, std::string* why)
 // interactable or behind a display group that takes no input. Nothing changes then.
 bool applyInput(plat::Engine& engine, const InputEvent& event, std::string* why);
 
-// True when the text is valid UTF-8.
-bool validUtf8(std::string_view s);
-// The first `limit` code points of a valid UTF-8 text.
-std::string firstCodePoints(const std::string& s, int limit);
-
 }  // namespace app::web

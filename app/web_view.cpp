@@ -115,12 +115,13 @@ struct WebView::Impl {
             note("ignored message (" + why + ")");
             return;
         }
+        // A finger that came up holds nothing, even when its release found nothing held.
+        if (ev->kind == web::InputEvent::Kind::Up) held[tab].erase(ev->id);
         if (!web::applyInput(engine, *ev, &why)) {
             note("input refused: " + why);
             return;
         }
         if (ev->kind == web::InputEvent::Kind::Down) held[tab].insert(ev->id);
-        if (ev->kind == web::InputEvent::Kind::Up) held[tab].erase(ev->id);
     }
 
     bool audioChanged() {

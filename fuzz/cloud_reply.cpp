@@ -12,22 +12,10 @@
 #include "fuzz/common.h"
 #include "online/cloud_protocol.h"
 #include "platform/log.h"
+#include "platform/utf8.h"
 #include "services/protocol.h"
 #include "state/record_json.h"
 #include "state/save_codec.h"
-#include "state/utf8.h"
-
-namespace {
-
-bool validUtf8(std::string_view s) {
-    for (size_t i = 0; i < s.size();) {
-        const size_t at = i;
-        if (game::json::decodeUtf8(s, i) == 0xFFFD && s.substr(at, 3) != "\xEF\xBF\xBD") return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     plat::log().set_level(spdlog::level::off);
@@ -58,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string framed = svc::wire::reply::download(reply);
     auto unframed = cloud::下载内容(framed);
     if (unframed && *unframed != reply) fuzz::finding("a framed save comes back as another text", framed);
-    if (!unframed && validUtf8(reply))
+    if (!unframed && plat::utf8::valid(reply))
         fuzz::finding("the game cannot read a download reply the server framed", framed);
     return 0;
 }

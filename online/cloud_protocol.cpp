@@ -1,20 +1,11 @@
 #include "online/cloud_protocol.h"
 
+#include "platform/utf8.h"
 #include "state/utf8.h"
 
 namespace game::云存档 {
 
 namespace {
-
-bool validUtf8(std::string_view s) {
-    for (size_t i = 0; i < s.size();) {
-        const size_t at = i;
-        const uint32_t cp = json::decodeUtf8(s, i);
-        // A replacement character is fine only when it was written as one.
-        if (cp == 0xFFFD && s.substr(at, 3) != "\xEF\xBF\xBD") return false;
-    }
-    return true;
-}
 
 // Byte length of the first `n` characters of valid UTF-8 text, or npos when it has fewer.
 size_t charsToBytes(std::string_view s, size_t n) {
@@ -52,13 +43,13 @@ std::string 下载请求(std::string_view 账号, std::string_view 密码) {
 }
 
 std::optional<std::string> 去掉开头(std::string_view 回复, std::string_view 操作) {
-    if (回复.substr(0, 操作.size()) != 操作 || !validUtf8(回复)) return std::nullopt;
+    if (回复.substr(0, 操作.size()) != 操作 || !plat::utf8::valid(回复)) return std::nullopt;
     return std::string(回复.substr(操作.size()));
 }
 
 std::optional<std::string> 下载内容(std::string_view 回复) {
     constexpr std::string_view head = "下载";
-    if (!validUtf8(回复) || 回复.substr(0, head.size()) != head ||
+    if (!plat::utf8::valid(回复) || 回复.substr(0, head.size()) != head ||
         回复.size() < head.size() + k下载结尾.size() ||
         回复.substr(回复.size() - k下载结尾.size()) != k下载结尾)
         return std::nullopt;

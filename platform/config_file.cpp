@@ -5,25 +5,13 @@
 #include <system_error>
 
 #include "platform/file_read.h"
+#include "platform/utf8.h"
 
 namespace plat {
 namespace {
 
 // A settings file is a few kilobytes; far more is not one of ours.
 constexpr size_t kMaxSettingsBytes = size_t(4) << 20;
-
-bool validUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        for (int k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += len;
-    }
-    return true;
-}
 
 std::string shown(const toml::node& n) {
     std::ostringstream os;
@@ -84,7 +72,7 @@ class Reader {
             return false;
         }
         std::string doc = std::move(read.bytes);
-        if (!validUtf8(doc)) {
+        if (!utf8::valid(doc)) {
             error_ = file + ": expected UTF-8 text";
             return false;
         }
@@ -111,7 +99,7 @@ class Reader {
         const SettingKey* k = find(key);
         if (!k) return unknown(where, key);
         std::string raw = o.substr(eq + 1);
-        if (!validUtf8(raw)) {
+        if (!utf8::valid(raw)) {
             error_ = where + ": key '" + key + "': expected UTF-8 text";
             return false;
         }

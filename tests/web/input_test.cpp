@@ -65,18 +65,6 @@ TEST(ParseInput, ReadsEveryKind) {
     EXPECT_EQ(back->kind, InputEvent::Kind::Back);
 }
 
-TEST(Utf8, ValidatesAndCutsByCodePoint) {
-    EXPECT_TRUE(app::web::validUtf8("abc中文😀"));
-    EXPECT_FALSE(app::web::validUtf8("\xC0\xAF"));          // overlong '/'
-    EXPECT_FALSE(app::web::validUtf8("\xED\xA0\x80"));      // a lone surrogate
-    EXPECT_FALSE(app::web::validUtf8("\xE4\xB8"));          // cut short
-    EXPECT_FALSE(app::web::validUtf8("\xF5\x80\x80\x80"));  // past U+10FFFF
-    EXPECT_EQ(app::web::firstCodePoints("中文名字很长", 4), "中文名字");
-    EXPECT_EQ(app::web::firstCodePoints("ab", 4), "ab");
-    EXPECT_EQ(app::web::firstCodePoints("ab😀c", 3), "ab😀");
-    EXPECT_EQ(app::web::firstCodePoints("abc", 0), "abc");
-}
-
 // Widgets with counters, to see what reached the game.
 class ApplyInput : public webtest::EngineFixture {
   protected:
@@ -138,7 +126,7 @@ TEST_F(ApplyInput, ReachesTheWidgetsAsATouchWould) {
     EXPECT_TRUE(apply(msg("scroll", scroll, R"(,"value":-1)")));
     EXPECT_EQ(scroll->scrollbar()->value(), 0.0f);
     EXPECT_TRUE(apply(msg("input", field, R"(,"text":"张三丰大侠")")));
-    EXPECT_EQ(field->inputField()->text(), "张三丰");  // the field's limit counts characters
+    EXPECT_EQ(field->inputField()->text(), "张三丰");  // the field's limit counts UTF-16 units
     EXPECT_EQ(ended, "张三丰");
 }
 
@@ -151,10 +139,10 @@ TEST_F(ApplyInput, RefusesWhatAPlayerCouldNotTouch) {
         {msg("click", off), "not interactable"},
         {msg("click", hidden), "hidden"},
         {msg("click", grouped), "group"},
-        {msg("click", toggle), "not a button"},
-        {msg("toggle", button, R"(,"on":true)"), "not a toggle"},
-        {msg("slider", toggle, R"(,"value":1)"), "not a slider"},
-        {msg("input", button, R"(,"text":"x")"), "not an input field"},
+        {msg("click", toggle), "has no button"},
+        {msg("toggle", button, R"(,"on":true)"), "has no toggle"},
+        {msg("slider", toggle, R"(,"value":1)"), "has no slider"},
+        {msg("input", button, R"(,"text":"x")"), "has no input field"},
         {msg("down", button), "no pointer"},
         {R"({"v":1,"t":"click","id":999999})", "no node"},
     };

@@ -2,6 +2,8 @@
 // that handles it, as the engine's pointer events do: a click needs the release over the same
 // button, a held button gets its release wherever the finger lifts, sliders and scrollbars drag.
 
+import { cutToUtf16 } from './text_limit.js';
+
 const SEND_EVERY_MS = 33; // drag updates, about one per frame at 30 fps
 
 export class Input {
@@ -183,7 +185,7 @@ export class Input {
       const n = this.model.get(Number(el.dataset.id));
       if (!n || !n.in) return;
       let text = field.value;
-      if (n.in.lim > 0) text = Array.from(text).slice(0, n.in.lim).join('');
+      text = cutToUtf16(text, n.in.lim);
       if (text === start) {
         if (n.in.pw) field.value = n.in.s;
         return;

@@ -1,8 +1,10 @@
 // The browser's tree model and rich-text parser, without a browser.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { TreeModel, ProtocolError } from '../js/model.js';
 import { parseRichText, cssColor } from '../js/richtext.js';
+import { cutToUtf16 } from '../js/text_limit.js';
 
 const full = (nodes) => ({ v: 1, t: 'full', nodes });
 const diff = (...ops) => ({ v: 1, t: 'diff', ops });
@@ -108,4 +110,10 @@ test('rich text: colour tags nest, close, and odd tags stay text', () => {
     assert.deepEqual(parseRichText(text).map((r) => [r.text, r.color]), want, text);
   assert.equal(cssColor('FF000080'), 'rgb(255 0 0 / 0.502)');
   assert.equal(cssColor('00FF01FF'), 'rgb(0 255 1)');
+});
+
+test('text limits count UTF-16 units and never split a pair, as the game does', () => {
+  const cases = JSON.parse(readFileSync(new URL('./text_limits.json', import.meta.url), 'utf8'));
+  assert.ok(cases.length > 0);
+  for (const c of cases) assert.equal(cutToUtf16(c.text, c.limit), c.kept, `${c.text} / ${c.limit}`);
 });
