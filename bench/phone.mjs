@@ -1,7 +1,9 @@
 // The phone build's figures in one run: the simulation speed of the WebAssembly module under node
 // against the native build (the same main scene, seed, clock and battle), the compressed download of a
-// first visit, and the time to the first frame in chromium with a cold cache on loopback.
+// first visit, the time to the first frame in chromium with a cold cache on loopback, and the tab's CPU
+// with the battle on screen, normally and in low-power mode.
 //   node bench/phone.mjs [BUILD-DIR] [WASM-DIR]      (defaults build/release, build/wasm)
+// IDLE_BENCH_TAB_SECONDS sets how long each tab measurement lasts (20 s). One JSON line, then a table.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -96,8 +98,7 @@ function firstVisitBytes(folder) {
   return total;
 }
 
-async function firstFrameMs(folder) {
-  const { launchChromium } = await import(path.join(root, 'web/tests/harness.mjs'));
+function serveFolder(folder) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
     '.json': 'application/json', '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json' };
   const server = http.createServer((req, res) => {
@@ -110,7 +111,12 @@ async function firstFrameMs(folder) {
       ...(gz ? { 'content-encoding': 'gzip' } : {}) });
     res.end(fs.readFileSync(gz ? f + '.gz' : f));
   });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  return new Promise((r) => server.listen(0, '127.0.0.1', () => r(server)));
+}
+
+async function firstFrameMs(folder) {
+  const { launchChromium } = await import(path.join(root, 'web/tests/harness.mjs'));
+  const server = await serveFolder(folder);
   const browser = await launchChromium();
   try {
     const page = await browser.context.newPage();
@@ -124,13 +130,158 @@ async function firstFrameMs(folder) {
   }
 }
 
+// ---- the tab's CPU with the battle on screen ---------------------------------------------------------
+
+// A player past the tutorial with eight heroes striking every half second at a boss that outlasts the
+// measurement, written by the native game (the save's bytes are the same in both builds).
+function hero(name) {
+  return {
+    名字: name, ID: 0, 当前升级: 0, 升级次数: [0, 0, 0, 0, 0, 0, 0], 等级: 10, 攻击力: 5000, 基础攻击速度: 4,
+    攻击速度: 0.5, 攻击速度成长: 0.1, 攻击速度经验: 10, 攻击力等级: 10, 攻击速度等级: 35, 成长值: 2,
+    技能一: -1, 技能二: -1, 技能三: -1, 技能一等级: 0, 技能二等级: 0, 技能三等级: 0, 技能一更换次数: 0,
+    技能二更换次数: 0, 技能三更换次数: 0, 是否上阵: true, 是否锁定: false,
+  };
+}
+
+async function battleFiles(lowPower) {
+  const { runHeadless } = await import(path.join(root, 'tests/screens.mjs'));
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-bench-tab-'));
+  try {
+    await runHeadless(path.join(buildDir, 'app/idle-game'), data, ['--seed', '7', '--scene', 'SampleScene'], [
+      { op: 'step', n: 1 },
+      { op: 'set', field: '新手教程', value: 9 },
+      { op: 'set', field: '角色', value: ['主角', '甲', '乙', '丙', '丁', '戊', '己', '庚'].map(hero) },
+      { op: 'set', field: '低损耗模式', value: lowPower },
+      { op: 'set', field: 'BOSS最大血量', value: 2e9 },
+      { op: 'set', field: 'BOSS当前血量', value: 2e9 },
+      { op: 'step', n: 2 },
+    ], { stderr: 'ignore' });
+    const files = {};
+    for (const e of fs.readdirSync(data, { withFileTypes: true }))
+      if (e.isFile()) files[e.name] = Array.from(fs.readFileSync(path.join(data, e.name)));
+    // Logged in before, so the launch scene goes straight on to the game.
+    const settings = files['settings.json'] ? JSON.parse(Buffer.from(files['settings.json']).toString()) : {};
+    files['settings.json'] = Array.from(Buffer.from(JSON.stringify({ ...settings, 是否登录: 1 })));
+    return files;
+  } finally {
+    fs.rmSync(data, { recursive: true, force: true });
+  }
+}
+
+// Chromium's processes but the browser's own (renderers, GPU, utilities): all the work the tab causes.
+// Headless chromium draws without a GPU, so this is more than a phone spends; the page's own share
+// (the renderers) is given beside it.
+function tabProcesses(browserPid) {
+  const children = new Map();
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(d));
+    } catch {}
+  }
+  const out = [];
+  const walk = (pid) => (children.get(pid) || []).forEach((c) => (out.push(c), walk(c)));
+  walk(browserPid);
+  return out;
+}
+
+function cpuSeconds(pids) {
+  let ticks = 0;
+  for (const pid of pids) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks += Number(f[11]) + Number(f[12]);
+    } catch {}
+  }
+  return ticks / 100;
+}
+
+function chromiumPid(profilePrefix) {
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const cmd = fs.readFileSync(`/proc/${d}/cmdline`, 'utf8');
+      if (cmd.includes(profilePrefix) && !cmd.includes('--type=')) return Number(d);
+    } catch {}
+  }
+  return 0;
+}
+
+async function tabCpuPercent(folder, lowPower, seconds) {
+  const { launchChromium } = await import(path.join(root, 'web/tests/harness.mjs'));
+  const files = await battleFiles(lowPower);
+  const server = await serveFolder(folder);
+  const prefix = `idle-bench-tab-${process.pid}-`;
+  const browser = await launchChromium({ profilePrefix: prefix, deviceScaleFactor: 1 });
+  try {
+    const url = `http://127.0.0.1:${server.address().port}/`;
+    const page = await browser.context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => window.__idle && window.__idle.frames > 0, null, { timeout: 30000 });
+    // The prepared files into the page's table, read again by a reload.
+    await page.goto(`${url}sw.js`);
+    await page.evaluate(
+      (put) =>
+        new Promise((resolve, reject) => {
+          const open = indexedDB.open('idle-game', 1);
+          open.onsuccess = () => {
+            const tx = open.result.transaction('files', 'readwrite');
+            for (const [name, bytes] of Object.entries(put)) tx.objectStore('files').put(new Uint8Array(bytes), name);
+            tx.oncomplete = () => (open.result.close(), resolve());
+            tx.onerror = () => reject(tx.error);
+          };
+        }),
+      files,
+    );
+    await page.goto(url);
+    await page.waitForFunction(() => window.__idle && window.__idle.frames > 0, null, { timeout: 30000 });
+    await page.locator('[data-name="载入游戏主页面"]').first().click({ timeout: 15000 });
+    await page.locator('[data-name="背景"] [data-name="zhandou"]').first().waitFor({ state: 'visible', timeout: 20000 });
+    await page.waitForTimeout(1500); // the time query fails and the start-up panel shows
+    await page.evaluate(() => {
+      const n = window.__idle.model.find('背景/离线奖励/面板/关闭按钮');
+      if (n) window.__idle.conn.send({ t: 'click', id: n.id });
+    });
+    await page.waitForTimeout(2000);
+    const pids = tabProcesses(chromiumPid(prefix));
+    const renderers = pids.filter((p) => {
+      try {
+        return fs.readFileSync(`/proc/${p}/cmdline`, 'utf8').includes('--type=renderer');
+      } catch {
+        return false;
+      }
+    });
+    const c0 = cpuSeconds(pids);
+    const r0 = cpuSeconds(renderers);
+    const w0 = performance.now();
+    await page.waitForTimeout(seconds * 1000);
+    const secs = (performance.now() - w0) / 1000;
+    return { all: ((cpuSeconds(pids) - c0) / secs) * 100, renderer: ((cpuSeconds(renderers) - r0) / secs) * 100 };
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
 const native = await nativeStepsPerSecond();
 const wasm = await wasmStepsPerSecond();
 const bytes = firstVisitBytes(path.join(wasmDir, 'phone'));
 const frame = await firstFrameMs(path.join(wasmDir, 'phone'));
+const TAB_SECONDS = Number(process.env.IDLE_BENCH_TAB_SECONDS || 20);
+const tabNormal = await tabCpuPercent(path.join(wasmDir, 'phone'), false, TAB_SECONDS);
+const tabLow = await tabCpuPercent(path.join(wasmDir, 'phone'), true, TAB_SECONDS);
+console.log(JSON.stringify({ wasmStepsPerSecond: wasm, nativeStepsPerSecond: native, firstVisitBytes: bytes,
+  firstFrameMs: frame, tabCpuPercent: tabNormal.all, tabPagePercent: tabNormal.renderer,
+  tabCpuLowPowerPercent: tabLow.all, tabPageLowPowerPercent: tabLow.renderer }));
 const rows = [
   ['WebAssembly simulation against native', `${(wasm / native).toFixed(2)}× (${Math.round(wasm)} vs ${Math.round(native)} steps/s)`, '≥ 0.5×', wasm / native >= 0.5],
   ['first visit, compressed', `${(bytes / 1048576).toFixed(2)} MiB`, '≤ 3 MB', bytes <= 3e6],
   ['first frame, cold cache, loopback', `${frame} ms`, '≤ 1.5 s', frame <= 1500],
+  ['tab CPU, battle on screen', `${tabNormal.all.toFixed(2)} % of a core (page ${tabNormal.renderer.toFixed(2)} %)`, '< 3 %', tabNormal.all < 3],
+  ['tab CPU, battle on screen, low power', `${tabLow.all.toFixed(2)} % of a core (page ${tabLow.renderer.toFixed(2)} %)`, '< 1 %', tabLow.all < 1],
 ];
 for (const [what, value, goal, ok] of rows) console.log(`${what.padEnd(40)} ${value.padEnd(36)} ${goal.padEnd(8)} ${ok ? 'ok' : 'short'}`);

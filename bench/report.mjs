@@ -6,7 +6,8 @@
 //   node bench/report.mjs [--quick] [--only NAME,...]
 //
 // --quick runs each benchmark briefly (a rough look while working on one); --only runs the named steps
-// (save_codec, storage_write, headless_steps, battle_sim, services_load, services_load_pg, web, low_power).
+// (save_codec, storage_write, headless_steps, battle_sim, services_load, services_load_pg, web, low_power,
+// phone; the last needs the phone build, ./dev build wasm).
 // Exit status: 0 when every step ran and gave its figures, short of a goal or not (this is a report,
 // not a test); 1 when a step failed to run or a figure is missing; 2 on a bad argument.
 import { execFileSync, spawn } from 'node:child_process';
@@ -362,6 +363,28 @@ const steps = [
           goal: ['>=', 50],
           note: `${fmt(s.normal.bytesPerSecond, 0)} → ${fmt(s.lowPower.bytesPerSecond, 0)} B/s, ` +
             `${fmt(s.normal.messagesPerSecond, 1)} → ${fmt(s.lowPower.messagesPerSecond, 1)} messages/s` },
+      ];
+    },
+  },
+  {
+    name: 'phone',
+    onCores: true,
+    cmd: () => [process.execPath, [path.join(root, 'bench', 'phone.mjs'), buildDir, path.join(root, 'build', 'wasm')]],
+    env: { IDLE_BENCH_TAB_SECONDS: quick ? '5' : '20' },
+    figures: (out) => {
+      const s = scriptSummary(out);
+      return [
+        { figure: 'phone build: simulation against native', value: s.wasmStepsPerSecond / s.nativeStepsPerSecond,
+          unit: '×', digits: 2, goal: ['>=', 0.5],
+          note: `${fmt(s.wasmStepsPerSecond, 0)} vs ${fmt(s.nativeStepsPerSecond, 0)} steps per CPU second` },
+        { figure: 'phone build: first visit, compressed', value: s.firstVisitBytes / 1e6, unit: 'MB', digits: 2,
+          goal: ['<=', 3] },
+        { figure: 'phone build: first frame, cold cache', value: s.firstFrameMs, unit: 'ms', digits: 0,
+          goal: ['<=', 1500] },
+        { figure: 'phone build: tab CPU, battle on screen', value: s.tabCpuPercent, unit: '% of a core',
+          digits: 2, goal: ['<', 3], note: `the page's processes ${fmt(s.tabPagePercent, 2)} %` },
+        { figure: 'phone build: tab CPU, low power', value: s.tabCpuLowPowerPercent, unit: '% of a core',
+          digits: 2, goal: ['<', 1], note: `the page's processes ${fmt(s.tabPageLowPowerPercent, 2)} %` },
       ];
     },
   },
