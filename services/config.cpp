@@ -147,6 +147,11 @@ const std::vector<Setting>& settings() {
         t.push_back({"web.root", "a folder (\"\" looks beside the executable)", Text,
                      text(&ServicesConfig::webRoot,
                           [](const std::string& s) { return s.size() <= 4096 && printable(s); })});
+        auto file = [](const std::string& s) { return s.size() <= 4096 && printable(s); };
+        t.push_back({"tls.certificate", "a PEM file (\"\" for plain HTTP)", Text,
+                     text(&ServicesConfig::tlsCertificate, file)});
+        t.push_back(
+            {"tls.key", "a PEM file (\"\" for plain HTTP)", Text, text(&ServicesConfig::tlsKey, file)});
         t.push_back({"log.level", "one of \"debug\", \"info\", \"warn\", \"error\"", Text,
                      oneOf(&ServicesConfig::logLevel, {"debug", "info", "warn", "error"})});
         return t;
@@ -178,7 +183,18 @@ std::vector<std::string> settingKeys() {
 
 bool loadConfig(const std::optional<std::string>& file, const std::vector<std::string>& overrides,
                 ServicesConfig& out, std::string& error) {
-    return plat::loadSettings(settings(), checkListeners, file, overrides, out, error);
+    ServicesConfig c = out;
+    if (!plat::loadSettings(settings(), checkListeners, file, overrides, c, error)) return false;
+    // TLS needs both its files; checked once every setting is in, since they may come one at a time.
+    if (c.tlsCertificate.empty() != c.tlsKey.empty()) {
+        const bool keyMissing = c.tlsKey.empty();
+        error = (file ? *file : std::string("settings")) + ": key '" +
+                (keyMissing ? "tls.key" : "tls.certificate") + "': expected a PEM file when '" +
+                (keyMissing ? "tls.certificate" : "tls.key") + "' names one, got \"\"";
+        return false;
+    }
+    out = std::move(c);
+    return true;
 }
 
 }  // namespace svc

@@ -67,6 +67,11 @@ struct ServicesConfig {
     // the executable.
     std::string webRoot;
 
+    // [tls] PEM files of the HTTP port's certificate (its chain) and private key; both "" keeps the
+    // port plain HTTP.
+    std::string tlsCertificate;
+    std::string tlsKey;
+
     // [log]
     std::string logLevel = "info";
 

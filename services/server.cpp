@@ -14,6 +14,7 @@
 #include "services/http_server.h"
 #include "services/net.h"
 #include "services/save_server.h"
+#include "services/tls.h"
 #include "services/web_files.h"
 
 namespace svc {
@@ -48,6 +49,7 @@ struct Server::Parts {
     WorkerPool hashPool;
     std::unique_ptr<Accounts> accounts;
     std::unique_ptr<ServerContext> ctx;
+    std::unique_ptr<asio::ssl::context> tls;  // the HTTP port's, when settings name its files
     asio::io_context io;
     std::unique_ptr<SaveListener> saveListener;
     std::unique_ptr<HttpListener> httpListener;
@@ -108,7 +110,13 @@ bool Server::start(std::string& error) {
     } else {
         log_->info("phone build: serving {}", phone);
     }
-    p.httpListener = std::make_unique<HttpListener>(p.io, *p.ctx, nullptr, phone);
+    if (!config_.tlsCertificate.empty()) {
+        std::string warning;
+        p.tls = makeTlsContext(config_.tlsCertificate, config_.tlsKey, error, warning);
+        if (!p.tls) return false;
+        if (!warning.empty()) log_->warn("{}", warning);
+    }
+    p.httpListener = std::make_unique<HttpListener>(p.io, *p.ctx, p.tls.get(), phone);
     if (!p.saveListener->bind(config_.listenSave, error)) {
         error = "listen.save: " + error;
         return false;
@@ -146,7 +154,7 @@ void Server::run() {
     p.httpListener->start();
     // Scripts wait for these lines, one per listener, once it accepts.
     log_->info("cloud save: listening on {}", endpointText(p.saveListener->endpoint()));
-    log_->info("http: listening on {}", endpointText(p.httpListener->endpoint()));
+    log_->info("http: listening on {}{}", endpointText(p.httpListener->endpoint()), p.tls ? " (TLS)" : "");
     std::vector<std::thread> threads;
     // A handler that throws is logged and its thread runs the loop again; only stop() ends it.
     auto runIo = [&p] {
