@@ -108,7 +108,9 @@ function benchmarkRuns(stdout) {
   const start = stdout.indexOf('{');
   const end = stdout.lastIndexOf('}');
   if (start < 0 || end < start) throw new Error('no JSON in its output');
-  const doc = JSON.parse(stdout.slice(start, end + 1));
+  // Google Benchmark writes NaN and inf unquoted (the spread of counters that never vary): not JSON.
+  const text = stdout.slice(start, end + 1).replace(/(:\s*)-?(nan|NaN|inf|Infinity)\b/g, '$1null');
+  const doc = JSON.parse(text);
   const failed = doc.benchmarks.filter((b) => b.error_occurred);
   if (failed.length) throw new Error(`${failed[0].name}: ${failed[0].error_message}`);
   return doc.benchmarks.filter((b) => (b.run_type || 'iteration') === 'iteration');
