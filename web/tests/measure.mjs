@@ -26,11 +26,28 @@ function cpuTicks(pid) {
   return Number(fields[11]) + Number(fields[12]); // utime + stime
 }
 
-// Bytes the game's sockets on that port have had acknowledged, all connections together.
+// Bytes each of the game's sockets on that port has had acknowledged, by the peer's address.
 function wireBytes(port) {
   const out = execFileSync('ss', ['-tinH', 'state', 'established', `( sport = :${port} )`], { encoding: 'utf8' });
+  const bytes = new Map();
+  let peer = null;
+  for (const line of out.split('\n')) {
+    const head = /^\S+\s+\S+\s+\S+\s+(\S+)/.exec(line);
+    if (head) {
+      peer = head[1];
+      continue;
+    }
+    const acked = /bytes_acked:(\d+)/.exec(line);
+    if (acked && peer) bytes.set(peer, Number(acked[1]));
+  }
+  return bytes;
+}
+
+// What the sockets carried between two looks: one opened in between counts whole, one closed in
+// between is lost, so the figure can be low but never below zero.
+function carried(before, after) {
   let total = 0;
-  for (const m of out.matchAll(/bytes_acked:(\d+)/g)) total += Number(m[1]);
+  for (const [peer, n] of after) total += Math.max(0, n - (before.get(peer) || 0));
   return total;
 }
 
@@ -114,7 +131,7 @@ try {
     const w0 = performance.now();
     result.cpuIdlePercent = await cpuShare(game.proc.pid, SECONDS);
     const secs = (performance.now() - w0) / 1000;
-    result.wireBytesPerSecond = (wireBytes(game.port) - wire0) / secs;
+    result.wireBytesPerSecond = carried(wire0, wireBytes(game.port)) / secs;
     result.payloadBytesPerSecond = payload / secs;
     result.messagesPerSecond = frames / secs;
     result.treeNodes = await page.evaluate(() => window.__idle.model.nodes.size);
