@@ -171,8 +171,9 @@ zhandou& zhandou::创建(plat::Node& parent) {
         list, "下一页", {780, 690, 240, 70}, "下一页", [&paging] { paging.下一页(); },
         ui::palette::kButtonAlt, 32);
 
-    // Last, so that it covers everything when it opens.
-    z.轮回界面 = &功能性提示::创建(root);
+    // Beside the battle screen rather than in it, so that it can come above the main screen's buttons
+    // without moving the battle screen over the panels the player has open.
+    z.轮回界面 = &功能性提示::创建(parent, root);
     return z;
 }
 

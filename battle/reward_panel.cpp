@@ -9,9 +9,10 @@ namespace game {
 
 namespace ui = plat::ui;
 
-功能性提示& 功能性提示::创建(plat::Node& parent) {
+功能性提示& 功能性提示::创建(plat::Node& parent, plat::Node& 画面) {
     plat::Node& shade = ui::modal(parent, "功能性提示");
     auto& p = shade.addComponent<功能性提示>();
+    p.画面_ = &画面;
     plat::Node& box = ui::panel(shade, "面板", {90, 480, 900, 920}, ui::palette::kPanel);
     ui::panel(box, "标题栏", {0, 0, 900, 110}, ui::palette::kPanelLight);
     p.文本标题 = ui::label(box, "文本标题", {0, 10, 900, 90}, "", 48, ui::palette::kGold).text();
@@ -66,13 +67,36 @@ void 功能性提示::奖励提示(bool 是否, const std::string& 标题, const
     if (钻石文本) 钻石文本->setText(钻石);
 }
 
+namespace {
+
+constexpr float kCanvasW = 1080, kCanvasH = 1920;
+
+// A page or panel that hides everything below it and takes the input there: one the player opened.
+bool 遮住下方(const plat::Node& n) {
+    const plat::DisplayGroup* g = n.displayGroup();
+    const plat::Rect& r = n.rect();
+    return n.activeInHierarchy() && g && g->alpha() > 0 && g->blocksInput() && r.w >= kCanvasW &&
+           r.h >= kCanvasH;
+}
+
+}  // namespace
+
 void 功能性提示::显示() {
-    // The dialog lives on the battle screen; screens added after it would draw over its shade, so the
-    // battle screen comes to the front while the dialog shows.
-    if (plat::Node* screen = node().parent(); screen && screen->parent()) {
-        const int last = int(screen->parent()->children().size()) - 1;
-        if (!node().activeSelf()) 原位置_ = screen->siblingIndex();
-        screen->setSiblingIndex(last);
+    // The dialog comes above the battle screen and the main screen's buttons by moving only itself: a
+    // page or panel that covers the screen keeps its place above it and its input, and the dialog is
+    // there to read once that closes.
+    if (plat::Node* screen = node().parent()) {
+        const auto& kids = screen->children();
+        const int self = node().siblingIndex();
+        plat::Node* battle = 画面_.get();
+        const int from = battle && battle->parent() == screen ? battle->siblingIndex() + 1 : 0;
+        int at = int(kids.size()) - 1;
+        for (int i = from; i < int(kids.size()); ++i)
+            if (i != self && 遮住下方(*kids[size_t(i)])) {
+                at = i < self ? i : i - 1;  // just below it, counted without the dialog
+                break;
+            }
+        if (at != self) node().setSiblingIndex(at);
     }
     node().setActive(true);
 }
@@ -83,13 +107,7 @@ void 功能性提示::轮回() {
 }
 
 void 功能性提示::退出() {
-    if (!node().activeSelf()) return;
     node().setActive(false);
-    if (plat::Node* screen = node().parent(); screen && screen->parent() && 原位置_ >= 0) {
-        const int last = int(screen->parent()->children().size()) - 1;
-        screen->setSiblingIndex(原位置_ < last ? 原位置_ : last);
-    }
-    原位置_ = -1;
 }
 
 }  // namespace game

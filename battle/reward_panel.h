@@ -8,7 +8,6 @@
 #include "platform/ref.h"
 
 namespace plat {
-class Node;
 class Text;
 }  // namespace plat
 
@@ -23,14 +22,15 @@ class 功能性提示 : public plat::Component {
     plat::Ref<plat::Text> 魂晶文本;
     plat::Ref<plat::Text> 钻石文本;
 
-    // Builds the dialog, hidden, as the last child of `parent` so that it covers the screen.
-    static 功能性提示& 创建(plat::Node& parent);
+    // Builds the dialog, hidden, beside the battle screen `画面` under their main background `parent`.
+    static 功能性提示& 创建(plat::Node& parent, plat::Node& 画面);
 
     void 提示(bool 是否, const std::string& 标题, const std::string& 提示文本, const std::string& 兽肉,
               const std::string& 魂晶);
     void 奖励提示(bool 是否, const std::string& 标题, const std::string& 提示文本, const std::string& 兽肉,
                   const std::string& 魂晶, const std::string& 钻石);
-    // Shows the dialog (the battle does this before filling it).
+    // Shows the dialog above the main background's screens and buttons, below any page or panel
+    // that covers them (the battle does this before filling it).
     void 显示();
     // The confirm button: the reincarnation, when the stage still allows it (a stage-180 kill may have
     // run one while the dialog was open), then 退出.
@@ -39,8 +39,8 @@ class 功能性提示 : public plat::Component {
     void 退出();
 
   private:
-    int 原位置_ = -1;
-    plat::Ref<plat::Node> 退出按钮_;  // the battle screen's place among its siblings before the dialog showed
+    plat::Ref<plat::Node> 退出按钮_;
+    plat::Ref<plat::Node> 画面_;  // the battle screen: what lies above it and covers the screen stays on top
 };
 
 }  // namespace game

@@ -123,6 +123,7 @@ void zhuangbeishuxingxianshi::装备显示(int 下标, const std::string& 装备
         装备名称->setColor(q);
         名称底->setColor(品质文字底色(item->装备品质));
         属性底->setColor(品质文字底色(item->装备品质));
+        装备属性->setColor(品质底上文字色(item->装备品质));
         装备等级->setText(std::move(t.装备等级));
         装备价值->setText(std::move(t.装备价值));
         if (t.装备属性) 装备属性->setText(std::move(*t.装备属性));

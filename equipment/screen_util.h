@@ -26,8 +26,14 @@ inline plat::Node& 对话框父节点(plat::Node& from) {
 }
 
 // Blue and purple quality texts are dark: they sit on a light backdrop, white and green ones on a dark.
+inline constexpr plat::Color k浅底{214, 218, 232, 255};
+inline constexpr plat::Color k深底{22, 26, 44, 255};
 inline plat::Color 品质文字底色(int 装备品质) {
-    return 装备品质 == 2 || 装备品质 == 3 ? plat::Color{214, 218, 232, 255} : plat::Color{22, 26, 44, 255};
+    return 装备品质 == 2 || 装备品质 == 3 ? k浅底 : k深底;
+}
+// Plain text on that backdrop: dark on the light one, white on the dark one.
+inline plat::Color 品质底上文字色(int 装备品质) {
+    return 品质文字底色(装备品质) == k浅底 ? k深底 : plat::ui::palette::kText;
 }
 
 // A text widget on its own node, as most fields of the screens are.

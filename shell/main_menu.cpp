@@ -35,6 +35,7 @@ constexpr float kGateTip = 1;
 constexpr float kAutoTapTip = 2;
 constexpr plat::Color kTab{30, 36, 62, 255};
 constexpr plat::Color kTabOn{196, 140, 48, 255};
+constexpr plat::Color kHintBack{12, 14, 26, 200};
 
 void 提示(const std::string& 文字, float 秒) {
     if (TXTwenben::instance) TXTwenben::instance->提示文本(文字, 秒);
@@ -235,11 +236,16 @@ void annniu::自动点击() {
     }
     for (plat::Node* n : 附属)
         if (n) b.角色界面附属.push_back(&视图组(*n));
-    // The hint line belongs to the battle, between its health bar and its buttons.
-    if (plat::Node* battle = 背景.find("zhandou"))
-        b.提示文本 =
-            ui::label(*battle, "提示文本", {40, 866, 1000, 44}, k随机提示[0], 28, ui::palette::kTextDim)
-                .text();
+    // The hint line belongs to the battle, between its health bar and its buttons, on a backdrop of its
+    // own so that it reads over the battle's background.
+    if (plat::Node* battle = 背景.find("zhandou")) {
+        plat::Node& hint = ui::panel(*battle, "提示文本", {40, 866, 1000, 44}, kHintBack);
+        plat::Text& t = hint.addText();
+        t.setText(k随机提示[0]);
+        t.setFontSize(28);
+        t.setColor(ui::palette::kTextDim);
+        b.提示文本 = &t;
+    }
     return b;
 }
 

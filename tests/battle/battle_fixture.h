@@ -56,7 +56,10 @@ class BattleTest : public ::testing::Test {
 
     game::基础& rec() { return *game::全局数据::数据; }
     void step(int n = 1) { engine->loop().advanceSteps(n); }
-    plat::Node* node(const std::string& path) { return engine->find("背景/zhandou/" + path); }
+    plat::Node* node(const std::string& path) {
+        // The reward dialog sits beside the battle screen, on the same background.
+        return engine->find((path.starts_with("功能性提示") ? "背景/" : "背景/zhandou/") + path);
+    }
     std::string text(const std::string& path) {
         plat::Node* n = node(path);
         return n && n->text() ? n->text()->text() : "<missing " + path + ">";

@@ -60,16 +60,16 @@ TEST_F(ReincarnationThroughDriver, KillingTheStage180BossStartsOne) {
     EXPECT_EQ(r["角色"][0]["成长值"], 2.0);
     EXPECT_EQ(r["攻击丹制作材料"], 0) << "no stage drops";
     EXPECT_EQ(ok({{"op", "find"}, {"name", "功能性提示"}})["paths"], json::array()) << "no dialog opens";
-    EXPECT_EQ(text("背景/zhandou/功能性提示/面板/文本标题"), "轮回成功");
+    EXPECT_EQ(text("背景/功能性提示/面板/文本标题"), "轮回成功");
 }
 
 TEST_F(ReincarnationThroughDriver, ByHandAfterTheConfirmation) {
     set("关卡", 15);
     step(25);  // the bonus refresh shows the button
     ok({{"op", "click"}, {"path", "背景/zhandou/轮回按钮"}});
-    EXPECT_EQ(text("背景/zhandou/功能性提示/面板/文本标题"), "是否确定轮回？");
+    EXPECT_EQ(text("背景/功能性提示/面板/文本标题"), "是否确定轮回？");
     EXPECT_EQ(record()["关卡"], 15);
-    ok({{"op", "click"}, {"path", "背景/zhandou/功能性提示/面板/确定轮回"}});
+    ok({{"op", "click"}, {"path", "背景/功能性提示/面板/确定轮回"}});
     json r = record();
     EXPECT_EQ(r["关卡"], 1);
     EXPECT_EQ(r["轮回所需关卡"], 16);

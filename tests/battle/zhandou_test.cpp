@@ -348,12 +348,13 @@ TEST_F(BattleTest, StageClearPanelShowsTheAmountsUnlessSwitchedOff) {
     plat::Node* panel = node("功能性提示");
     ASSERT_FALSE(panel->activeSelf());
     plat::Node& screen = *engine->find("背景/zhandou");
-    screen.parent()->addChild("后来的按钮");  // a screen added after the battle's
+    screen.parent()->addChild("后来的按钮");  // a button added after the battle's
     const int place = screen.siblingIndex();
     击杀();
     EXPECT_TRUE(panel->activeSelf());
-    EXPECT_EQ(screen.siblingIndex(), int(screen.parent()->children().size()) - 1)
+    EXPECT_EQ(panel->siblingIndex(), int(screen.parent()->children().size()) - 1)
         << "the dialog draws on top";
+    EXPECT_EQ(screen.siblingIndex(), place) << "the battle screen stays where it was";
     EXPECT_EQ(text("功能性提示/面板/文本标题"), "恭喜过关");
     EXPECT_EQ(text("功能性提示/面板/文本组件"), "恭喜你通过第10关！\n并获得了以下资源");
     EXPECT_EQ(text("功能性提示/面板/兽肉文本格/兽肉文本"), "90");

@@ -375,6 +375,33 @@ TEST_F(EquipmentScreen, DetailSaleRefundsAndTheEquippedItemStays) {
     EXPECT_EQ(rec["手套"][1]["是否装备"], true);
 }
 
+// WCAG contrast of two opaque colours, from 1 to 21.
+double contrast(plat::Color a, plat::Color b) {
+    auto lum = [](plat::Color c) {
+        auto ch = [](uint8_t v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * ch(c.r) + 0.7152 * ch(c.g) + 0.0722 * ch(c.b);
+    };
+    const double x = lum(a), y = lum(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+TEST_F(EquipmentScreen, DetailTextsReadOnTheirBackdropsForEveryQuality) {
+    openScreen();
+    setList("武器", {item("白剑", 1, 0, 0, {{0, 50}}), item("绿剑", 1, 1, 0, {{0, 50}}),
+                     item("蓝剑", 1, 2, 0, {{0, 50}}), item("紫剑", 1, 3, 0, {{0, 50}})});
+    toggle(tab("武器"));
+    for (int quality = 0; quality < 4; ++quality) {
+        click(cell(quality) + "/查看装备属性");
+        for (auto [textNode, back] : {std::pair{"装备属性", "属性底"}, std::pair{"装备名称", "名称底"}})
+            EXPECT_GE(contrast(textColour(detail(textNode)), node(detail(back)).image()->color()), 4.5)
+                << textNode << " of quality " << quality;
+        click(detail("隐藏"));
+    }
+}
+
 TEST_F(EquipmentScreen, DetailAndComparisonTexts) {
     openScreen();
     setList("裤子", {equipped(item("一件裤子", 10, 1, 1, {{0, 1000}, {6, 2.0}})),

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "tests/app/game_process.h"
 
@@ -67,6 +68,53 @@ TEST_F(GrowthThroughDriver, HeldPillButtonRepeatsSixTimesInSixtySteps) {
     step(100);
     EXPECT_EQ(record()["潜力丹"], 93);
     EXPECT_EQ(text("文本提示文本"), "");  // a second after the last use its tip is gone
+}
+
+// The names of the main background's children, in drawing order.
+std::vector<std::string> drawOrder(const json& tree) {
+    std::vector<std::string> names;
+    for (const json& top : tree["children"])
+        if (top["name"] == "背景")
+            for (const json& ch : top["children"]) names.push_back(ch["name"].get<std::string>());
+    return names;
+}
+
+long indexOf(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) - names.begin();
+}
+
+// A stage clear while the player holds a pill button: the notice waits below the open panel.
+TEST_F(GrowthThroughDriver, StageClearLeavesTheOpenPanelOnTopAndTheHeldButtonRepeating) {
+    set("潜力丹", 1000);
+    json heroes = record()["角色"];
+    heroes[0]["是否上阵"] = true;  // its own hits clear the stage while the player's finger is on the panel
+    set("角色", heroes);
+    click("背景/zhandou/角色列表/juese0/升级");
+    click("背景/shengji/打开成长道具");
+    const std::string button = std::string(kSheet) + "道具1/潜力丹提高成长值";
+    const std::vector<std::string> before = drawOrder(ok({{"op", "tree"}})["tree"]);
+    set("BOSS当前血量", 1.0);
+    ok({{"op", "press"}, {"path", button}});
+    for (int i = 0; i < 60 && record()["关卡"] == 1; ++i) step(10);
+    ASSERT_EQ(record()["关卡"], 2) << "the main hero's hits cleared the stage";
+    EXPECT_EQ(ok({{"op", "find"}, {"name", "功能性提示"}})["paths"], json::array({"背景/功能性提示"}));
+    const std::vector<std::string> after = drawOrder(ok({{"op", "tree"}})["tree"]);
+    EXPECT_EQ(indexOf(after, "zhandou"), indexOf(before, "zhandou")) << "the battle screen stays put";
+    EXPECT_LT(indexOf(after, "功能性提示"), indexOf(after, "shengji"))
+        << "the open panel still draws above the notice, so taps reach it";
+    const int pills = record()["潜力丹"].get<int>();
+    EXPECT_LT(pills, 1000);
+    step(10);
+    EXPECT_EQ(record()["潜力丹"], pills - 6) << "the held button keeps repeating after the clear";
+    ok({{"op", "release"}, {"path", button}});
+
+    // Once the panel closes, the notice is above everything else on the background.
+    click("背景/shengji/成长道具/面板/关闭");
+    click("背景/shengji/面板/dianji");
+    step(1);
+    const std::vector<std::string> closed = drawOrder(ok({{"op", "tree"}})["tree"]);
+    EXPECT_GT(indexOf(closed, "功能性提示"), indexOf(closed, "底部按钮"));
+    click("背景/功能性提示/面板/退出");
 }
 
 TEST_F(GrowthThroughDriver, ItemRefusalsLeaveTheRecordUnchanged) {

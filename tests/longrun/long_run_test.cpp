@@ -226,7 +226,7 @@ class LongRun : public ::testing::Test {
         if (!shown("轮回按钮")) return false;
         const int before = record()["角色技能等级上限"].get<int>();
         EXPECT_TRUE(click("背景/zhandou/轮回按钮"));
-        EXPECT_TRUE(click("背景/zhandou/功能性提示/面板/确定轮回"));
+        EXPECT_TRUE(click("背景/功能性提示/面板/确定轮回"));
         const json r = record();
         EXPECT_EQ(r["关卡"], 1);
         EXPECT_EQ(r["角色技能等级上限"], before + 1);

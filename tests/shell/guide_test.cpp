@@ -152,9 +152,9 @@ TEST_F(Guide, GivesWayToADialogOnTopAndComesBackAfterIt) {
     step(10);
     node("背景/zhandou/dianji")->button()->click();
     step();
-    ASSERT_TRUE(shown("背景/zhandou/功能性提示"));
+    ASSERT_TRUE(shown("背景/功能性提示"));
     EXPECT_FALSE(guide()->显示中());
-    click("背景/zhandou/功能性提示/面板/退出");
+    click("背景/功能性提示/面板/退出");
     step();
     EXPECT_TRUE(guide()->显示中());
     // The overlay stays drawn above the screens of the background.

@@ -133,10 +133,10 @@ TEST_F(Settings, StageClearSwitchKeepsTheRewardPanelShut) {
         set("BOSS当前血量", 1.0);
         step(10);
         click("背景/zhandou/dianji");
-        EXPECT_EQ(shown("背景/zhandou/功能性提示"), !off);
+        EXPECT_EQ(shown("背景/功能性提示"), !off);
         if (!off) {
-            EXPECT_EQ(text("背景/zhandou/功能性提示/面板/文本标题"), "恭喜过关");
-            click("背景/zhandou/功能性提示/面板/退出");
+            EXPECT_EQ(text("背景/功能性提示/面板/文本标题"), "恭喜过关");
+            click("背景/功能性提示/面板/退出");
         }
     }
 }
