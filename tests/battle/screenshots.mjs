@@ -75,7 +75,13 @@ async function main() {
   ]);
   await screens.browse(data2, async (page, shot, settle) => {
     await settle();
-    await byPath(page, `${screen}/dianji`).click();
+    // On a slow machine the line's own hit can fell the boss before the tap, and the dialog then covers
+    // the tap button: tap until the dialog is there, whichever brought it.
+    const dialog = page.locator('[data-name="功能性提示"]').first();
+    for (let i = 0; i < 30 && !(await dialog.isVisible()); i++) {
+      await byPath(page, `${screen}/dianji`).click({ timeout: 1000 }).catch(() => {});
+    }
+    await dialog.waitFor({ state: 'visible' });
     await settle();
     await shot('battle-stage-clear.png');
   }, { settleMs: 600 });
