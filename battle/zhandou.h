@@ -46,7 +46,7 @@ class zhandou : public plat::Component {
     // One row per hero name; emptied by the damage-per-second panel.
     std::vector<game::伤害计算> 伤害计算;
     plat::Ref<plat::Node> 轮回按钮;             // shown while the stage allows a reincarnation by hand
-    功能性提示* 轮回界面 = nullptr;             // the reward panel: stage clear and reincarnation
+    plat::Ref<功能性提示> 轮回界面;             // the reward panel: stage clear and reincarnation
     std::string 剑击嗖的声音 = "sound/剑击嗖";  // one-shot effect of every tap
     float 点击间隔 = 0;                         // seconds since the last tap, counted in single precision
     plat::Ref<plat::Node> 角色受伤;             // the boss picture; its animation flag plays the hit

@@ -45,7 +45,7 @@ class 获取时间 : public plat::Component {
 
     bool 离线奖励是否获取 = false;
     std::array<std::string, 7> 传递的数据;
-    离线奖励* 离线奖励面板 = nullptr;
+    plat::Ref<离线奖励> 离线奖励面板;
     bool IsTiming = false;
     float CountDown = 0;
 

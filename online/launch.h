@@ -31,7 +31,7 @@ class 载入游戏 : public plat::Component {
     std::string 游戏公告;
     bool 不更新不让玩 = false;
     plat::Ref<plat::Node> 防沉迷界面;
-    login* 登录面板 = nullptr;
+    plat::Ref<login> 登录面板;
 
     static 载入游戏& 创建(plat::Node& root);
 

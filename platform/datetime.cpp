@@ -1,6 +1,7 @@
 #include "platform/datetime.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace plat {
@@ -10,14 +11,11 @@ namespace {
 constexpr int64_t kDay = 86400;
 constexpr int64_t kUnixEpochDays = 719162;  // 0001-01-01 to 1970-01-01
 
-// Days since 1970-01-01 of a proleptic Gregorian date (valid for any year).
-constexpr int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + int64_t(doe) - 719468;
+namespace chr = std::chrono;
+
+// Days since 1970-01-01 of a valid proleptic Gregorian date.
+constexpr int64_t daysFromCivil(int y, unsigned m, unsigned d) {
+    return chr::sys_days{chr::year{y} / chr::month{m} / chr::day{d}}.time_since_epoch().count();
 }
 
 struct Civil {
@@ -26,25 +24,8 @@ struct Civil {
 };
 
 Civil civilFromDays(int64_t z) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = unsigned(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t y = int64_t(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    return {int(y + (m <= 2)), m, d};
-}
-
-bool leap(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int daysInMonth(int y, int m) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && leap(y) ? 29 : kDays[m - 1];
+    const chr::year_month_day ymd{chr::sys_days{chr::days{z}}};
+    return {int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day())};
 }
 
 constexpr int64_t kMaxSeconds = (daysFromCivil(9999, 12, 31) + kUnixEpochDays) * kDay + kDay - 1;
@@ -149,8 +130,9 @@ std::optional<DateTime> parseIso(std::string_view text) {
 }  // namespace
 
 std::optional<DateTime> DateTime::fromFields(int year, int month, int day, int hour, int minute, int second) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) ||
-        hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 ||
+        !(chr::year{year} / chr::month{unsigned(month)} / chr::day{unsigned(day)}).ok() || hour < 0 ||
+        hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
         return std::nullopt;
     const int64_t days = daysFromCivil(year, unsigned(month), unsigned(day)) + kUnixEpochDays;
     return DateTime{days * kDay + hour * 3600 + minute * 60 + second};

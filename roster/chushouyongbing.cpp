@@ -8,11 +8,11 @@
 #include "battle/roster_row.h"
 #include "platform/gcc_warnings.h"
 #include "platform/number_text.h"
+#include "platform/utf8.h"
 #include "roster/recruit.h"
 #include "roster/screen_parts.h"
 #include "state/record.h"
 #include "state/registries.h"
-#include "state/utf8.h"
 
 namespace game {
 
@@ -204,16 +204,9 @@ void 改名::注册模板(plat::Engine& engine) {
 }
 
 bool 改名::可用名字(const std::string& text) {
-    int units = 0;
-    for (size_t i = 0; i < text.size();) {
-        const size_t at = i;
-        const uint32_t cp = json::decodeUtf8(text, i);
-        // A replacement character that was not written as one marks a malformed byte.
-        if (cp == 0xFFFD && text.compare(at, 3, "\xEF\xBF\xBD") != 0) return false;
-        units += cp >= 0x10000 ? 2 : 1;
-        if (units > k最长) return false;
-    }
-    return units > 0;
+    if (!plat::utf8::valid(text)) return false;
+    const size_t units = plat::utf8::utf16Units(text);
+    return units > 0 && units <= size_t(k最长);
 }
 
 void 改名::确定改名() {
