@@ -51,11 +51,13 @@ void 功能性提示::提示(bool 是否, const std::string& 标题, const std::
     if (文本组件) 文本组件->setText(提示文本);
     if (文本标题) 文本标题->setText(标题);
     if (确定轮回) 确定轮回->setActive(是否);
-    // Alone, the close button sits in the middle; beside the confirm, on the right.
+    // Alone, the close button sits in the middle and acknowledges; beside the confirm, on the right, it
+    // backs out of what the confirm would do.
     if (退出按钮_) {
         plat::Rect r = 退出按钮_->rect();
         r.x = 是否 ? 480 : 280;
         退出按钮_->setRect(r);
+        if (plat::Text* t = ui::caption(*退出按钮_)) t->setText(是否 ? "取消" : "确定");
     }
     if (兽肉文本) 兽肉文本->setText(兽肉);
     if (魂晶文本) 魂晶文本->setText(魂晶);

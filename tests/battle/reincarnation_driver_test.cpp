@@ -68,6 +68,8 @@ TEST_F(ReincarnationThroughDriver, ByHandAfterTheConfirmation) {
     step(25);  // the bonus refresh shows the button
     ok({{"op", "click"}, {"path", "背景/zhandou/轮回按钮"}});
     EXPECT_EQ(text("背景/功能性提示/面板/文本标题"), "是否确定轮回？");
+    EXPECT_EQ(text("背景/功能性提示/面板/确定轮回/文本"), "确定轮回");
+    EXPECT_EQ(text("背景/功能性提示/面板/退出/文本"), "取消") << "the way back says so";
     EXPECT_EQ(record()["关卡"], 15);
     ok({{"op", "click"}, {"path", "背景/功能性提示/面板/确定轮回"}});
     json r = record();

@@ -361,6 +361,7 @@ TEST_F(BattleTest, StageClearPanelShowsTheAmountsUnlessSwitchedOff) {
     EXPECT_EQ(text("功能性提示/面板/魂晶文本格/魂晶文本"), "90");
     EXPECT_EQ(text("功能性提示/面板/钻石文本格/钻石文本"), "1");
     EXPECT_FALSE(node("功能性提示/面板/确定轮回")->activeSelf()) << "no reincarnation confirm";
+    EXPECT_EQ(text("功能性提示/面板/退出/文本"), "确定") << "a notice is acknowledged";
     node("功能性提示/面板/退出")->button()->click();
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_EQ(screen.siblingIndex(), place);
