@@ -2,11 +2,13 @@
 
 #include "online/cundang.h"
 #include "online/gifts.h"
+#include "online/huoqushijian.h"
 #include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/ui.h"
 #include "state/record.h"
 #include "state/registries.h"
+#include "state/savs.h"
 
 namespace game {
 
@@ -85,9 +87,13 @@ void 设置::注册模板(plat::Engine& engine) {
         ui::button(
             card, "打开礼包码", {480, 1180, 400, 110}, "礼包码", [&p] { p.打开礼包码(); },
             ui::palette::kButtonAlt, 38);
-        ui::label(card, "说明", {40, 1320, 840, 200},
+        ui::label(card, "说明", {40, 1310, 840, 100},
                   "设置即时生效并随存档保存。\n低消耗模式适合手机卡顿或长时间挂机时开启。", 30,
                   ui::palette::kTextDim, Align::Center);
+        // Apart from the buttons above and in words, since it ends the game.
+        ui::button(
+            card, "退出游戏", {40, 1430, 840, 110}, "保存并退出游戏", [&p] { p.退出游戏(); },
+            ui::palette::kDanger, 38);
         return root;
     });
 }
@@ -182,6 +188,16 @@ void 设置::关闭按钮() {
 void 设置::打开云存档() {
     关闭按钮();
     if (cundang::instance) cundang::instance->显示();
+}
+
+void 设置::退出游戏() {
+    if (获取时间::instance) {
+        获取时间::instance->退出游戏();
+        return;
+    }
+    // A scene without the time component still keeps the game on the way out.
+    写入存档(engine().storage(), *全局数据::数据);
+    engine().quit();
 }
 
 void 设置::打开礼包码() {

@@ -61,6 +61,8 @@ class 设置 : public plat::Component {
     // page opens in its place.
     void 打开云存档();
     void 打开礼包码();
+    // Saves, then quits the game.
+    void 退出游戏();
 
   private:
     plat::Node& 背景节点() const;

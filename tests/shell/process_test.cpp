@@ -119,4 +119,16 @@ TEST_F(ShellProcess, SettingsAndTheTutorialStepOutliveTheProcess) {
     quit();
 }
 
+TEST_F(ShellProcess, SettingsQuitButtonSavesAndEndsTheGame) {
+    set("金币", 4321.0);
+    click("背景/载入设置面板");
+    EXPECT_EQ(text("背景/设置/面板/退出游戏/文本"), "保存并退出游戏");
+    ok({{"op", "click"}, {"path", "背景/设置/面板/退出游戏"}});
+    EXPECT_EQ(game->wait(), 0) << "the game ends on the button alone; " << game->errorText();
+
+    start();
+    EXPECT_EQ(record()["金币"], 4321.0);
+    quit();
+}
+
 }  // namespace
