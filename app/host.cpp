@@ -277,6 +277,13 @@ int runGame(int argc, char** argv) {
     if (webUp) {
         engine.setFrameEndListener([&web] { web.pump(); });
         std::cout << "idle-game: open " << web.address() << " in a browser" << std::endl;
+        // idle-services serves the phone build at the root of the address the game logs in through.
+        if (!config.game.servicesUrl.empty()) {
+            std::string phone = config.game.servicesUrl;
+            if (phone.back() != '/') phone += '/';
+            std::cout << "idle-game: the phone build (the game itself in the phone's browser) at " << phone
+                      << std::endl;
+        }
     } else {
         std::cout << "idle-game: the web view could not start (" << error
                   << "); the game runs on without it, Ctrl+C saves and quits" << std::endl;
