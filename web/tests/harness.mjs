@@ -153,11 +153,13 @@ export async function startGame({ scene, extra = [], dataDir } = {}) {
 }
 
 // Debian's chromium (or IDLE_CHROMIUM) headless in a fresh profile that `close` removes, at `viewport`
-// and `deviceScaleFactor` (chromium's own when not given). The sandbox stays on unless we run as root.
+// and `deviceScaleFactor` (chromium's own when not given); `touch` makes it a phone's browser (touch
+// events, a mobile viewport). The sandbox stays on unless we run as root.
 export async function launchChromium({
   viewport = phoneViewport,
   deviceScaleFactor,
   profilePrefix = 'idle-web-profile-',
+  touch = false,
 } = {}) {
   const chromium = await loadPlaywright();
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), profilePrefix));
@@ -178,6 +180,7 @@ export async function launchChromium({
       ],
       viewport,
       ...(deviceScaleFactor === undefined ? {} : { deviceScaleFactor }),
+      ...(touch ? { hasTouch: true, isMobile: true } : {}),
     });
   } catch (e) {
     fs.rmSync(profile, { recursive: true, force: true });

@@ -51,6 +51,9 @@ function keeper(db) {
   const run = (fn) => {
     const tx = db.transaction(STORE, 'readwrite', { durability: 'strict' });
     fn(tx.objectStore(STORE));
+    // Committed now, not when the page next yields: the last save of a page being left is written
+    // before the page goes.
+    tx.commit?.();
     tx.onerror = () => console.error('keeping a file failed:', tx.error);
   };
   return {
