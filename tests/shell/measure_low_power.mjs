@@ -7,11 +7,11 @@
 // Each run prepares a game headless (eight heroes striking every half second, past the tutorial), then
 // opens it in the web view and chromium and measures while the heroes fight. Prints one JSON line and
 // a summary; exits non-zero when a cut is short of half.
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { noTimeService } from '../start_panel.mjs';
+import { carried, wireBytes } from '../../web/tests/harness.mjs';
 import { openGame, openPhoneBrowser, runHeadless, sourceDir, startWebView } from '../screens.mjs';
 
 const positional = process.argv.slice(2).filter((a, i, all) => !a.startsWith('--') && !all[i - 1]?.startsWith('--'));
@@ -60,13 +60,6 @@ function cpuTicks(pid) {
   return Number(f[11]) + Number(f[12]);
 }
 
-function wireBytes(port) {
-  const out = execFileSync('ss', ['-tinH', 'state', 'established', `( sport = :${port} )`], { encoding: 'utf8' });
-  let total = 0;
-  for (const m of out.matchAll(/bytes_acked:(\d+)/g)) total += Number(m[1]);
-  return total;
-}
-
 async function measure(context, lowPower) {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-lowpower-'));
   try {
@@ -89,7 +82,7 @@ async function measure(context, lowPower) {
       const secs = (performance.now() - w0) / 1000;
       const result = {
         cpuPercent: ((cpuTicks(game.proc.pid) - t0) / TICKS / secs) * 100,
-        bytesPerSecond: (wireBytes(game.port) - b0) / secs,
+        bytesPerSecond: carried(b0, wireBytes(game.port)) / secs,
         messagesPerSecond: ((await page.evaluate(() => window.__idle.frames)) - f0) / secs,
       };
       await page.close();

@@ -1,7 +1,7 @@
 // Starts the built game and Debian's chromium for the browser tests and the measuring script, and holds
 // what the phone-size screenshot scripts (tests/screens.mjs) start them with as well.
 // Only loopback addresses are used; every profile and data directory is fresh and removed after.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -236,4 +236,29 @@ export async function waitForText(page, name, want, timeout = 10000) {
 
 export function node(page, name) {
   return page.locator(`[data-name="${name}"]`).first();
+}
+
+// Bytes each of the game's sockets on that port has had acknowledged, by the peer's address.
+export function wireBytes(port) {
+  const out = execFileSync('ss', ['-tinH', 'state', 'established', `( sport = :${port} )`], { encoding: 'utf8' });
+  const bytes = new Map();
+  let peer = null;
+  for (const line of out.split('\n')) {
+    const head = /^\S+\s+\S+\s+\S+\s+(\S+)/.exec(line);
+    if (head) {
+      peer = head[1];
+      continue;
+    }
+    const acked = /bytes_acked:(\d+)/.exec(line);
+    if (acked && peer) bytes.set(peer, Number(acked[1]));
+  }
+  return bytes;
+}
+
+// What the sockets carried between two looks: one opened in between counts whole, one closed in
+// between is lost, so the figure can be low but never below zero.
+export function carried(before, after) {
+  let total = 0;
+  for (const [peer, n] of after) total += Math.max(0, n - (before.get(peer) || 0));
+  return total;
 }

@@ -10,7 +10,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { gameBin, openGame, startBrowser, startGame } from './harness.mjs';
+import { carried, gameBin, openGame, startBrowser, startGame, wireBytes } from './harness.mjs';
 
 const arg = (name, dflt) => {
   const i = process.argv.indexOf('--' + name);
@@ -24,31 +24,6 @@ function cpuTicks(pid) {
   const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
   const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
   return Number(fields[11]) + Number(fields[12]); // utime + stime
-}
-
-// Bytes each of the game's sockets on that port has had acknowledged, by the peer's address.
-function wireBytes(port) {
-  const out = execFileSync('ss', ['-tinH', 'state', 'established', `( sport = :${port} )`], { encoding: 'utf8' });
-  const bytes = new Map();
-  let peer = null;
-  for (const line of out.split('\n')) {
-    const head = /^\S+\s+\S+\s+\S+\s+(\S+)/.exec(line);
-    if (head) {
-      peer = head[1];
-      continue;
-    }
-    const acked = /bytes_acked:(\d+)/.exec(line);
-    if (acked && peer) bytes.set(peer, Number(acked[1]));
-  }
-  return bytes;
-}
-
-// What the sockets carried between two looks: one opened in between counts whole, one closed in
-// between is lost, so the figure can be low but never below zero.
-function carried(before, after) {
-  let total = 0;
-  for (const [peer, n] of after) total += Math.max(0, n - (before.get(peer) || 0));
-  return total;
 }
 
 async function cpuShare(pid, seconds) {
