@@ -35,13 +35,6 @@ using tcp = net::ip::tcp;
 
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
-
 bool isLoopbackName(std::string_view host) {
     return host == "localhost" || host == "[::1]" || host == "::1" || host.starts_with("127.");
 }
@@ -67,7 +60,7 @@ bool sameSecret(std::string_view a, std::string_view b) {
 }
 
 bool originAllowed(std::string_view origin, std::string_view listenHost, uint16_t port) {
-    std::string o = lower(origin);
+    std::string o = plat::asciiLower(origin);
     std::string_view rest;
     uint16_t defaultPort = 0;
     if (o.starts_with("http://")) {
@@ -97,7 +90,7 @@ bool originAllowed(std::string_view origin, std::string_view listenHost, uint16_
         p = uint16_t(v);
     }
     if (p != port || host.empty()) return false;
-    std::string listen = lower(listenHost);
+    std::string listen = plat::asciiLower(listenHost);
     if (listen == "0.0.0.0" || listen == "::" || listen == "[::]" || listen.empty())
         // Reached by any of this machine's addresses; a page of another site has a name, not a number.
         return host == "localhost" || isIpLiteral(host);

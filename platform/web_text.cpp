@@ -4,12 +4,17 @@
 
 namespace plat {
 
+std::string asciiLower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
 std::string_view mimeType(std::string_view fileName) {
     const size_t dot = fileName.rfind('.');
     if (dot == std::string_view::npos) return {};
-    std::string ext(fileName.substr(dot + 1));
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    const std::string ext = asciiLower(fileName.substr(dot + 1));
     static const std::pair<std::string_view, std::string_view> kTypes[] = {
         {"html", "text/html; charset=utf-8"},
         {"js", "text/javascript; charset=utf-8"},

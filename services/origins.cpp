@@ -2,15 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/web_text.h"
+
 namespace svc {
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
 
 // Host names, IPv4 and bracketed IPv6 literals, and a port: nothing that could end the authority early
 // or smuggle a path, user or query.
@@ -25,7 +20,7 @@ bool authorityChars(std::string_view s) {
 
 std::optional<std::string> normalOrigin(std::string_view origin) {
     if (origin.size() > 512) return std::nullopt;
-    std::string o = lower(origin);
+    std::string o = plat::asciiLower(origin);
     std::string_view scheme, rest;
     std::string_view defaultPort;
     if (o.starts_with("http://")) {

@@ -146,12 +146,6 @@ std::string phoneBuildFolder(const std::string& setting, const std::string& exe)
 }
 
 bool acceptsEncoding(std::string_view header, std::string_view coding) {
-    auto lower = [](std::string_view s) {
-        std::string out(s);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        return out;
-    };
     auto trim = [](std::string_view s) {
         while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
         while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -163,10 +157,10 @@ bool acceptsEncoding(std::string_view header, std::string_view coding) {
         std::string_view item = header.substr(0, comma);
         header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
         const size_t semi = item.find(';');
-        const std::string name = lower(trim(item.substr(0, semi)));
+        const std::string name = plat::asciiLower(trim(item.substr(0, semi)));
         bool positive = true;
         if (semi != std::string_view::npos) {
-            const std::string params = lower(item.substr(semi + 1));
+            const std::string params = plat::asciiLower(item.substr(semi + 1));
             const size_t q = params.find("q=");
             // q=0, q=0.0, q=0.000: refused; anything else is some preference.
             if (q != std::string::npos) {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "service_process.h"
+#include "service_runs.h"
 #include "services/protocol.h"
 #include "web_client.h"
 
@@ -19,22 +20,11 @@ using svc::wire::Op;
 const std::string kSave =
     R"({"角色":[{"名字":"上传的分割符号尾验证结束","称号":"结束\"}结尾验证"}],"关卡":12,"金币":1000.0})";
 
-class BrowserTest : public ::testing::Test {
+class BrowserTest : public ServiceRuns {
   protected:
-    std::unique_ptr<ServiceProcess> start(std::vector<std::string> extra = {}) {
-        auto a = testSettings();
-        a.insert(a.end(), {"--data-dir", dir_.path()});
-        a.insert(a.end(), extra.begin(), extra.end());
-        auto p = std::make_unique<ServiceProcess>(a, dir_.file("log" + std::to_string(++runs_) + ".txt"));
-        EXPECT_TRUE(p->ready()) << p->log();
-        return p;
-    }
     std::string own(const ServiceProcess& s) const {
         return "http://127.0.0.1:" + std::to_string(s.httpPort());
     }
-
-    TempDir dir_;
-    int runs_ = 0;
 };
 
 TEST_F(BrowserTest, CloudSaveOverOneWebSocketSharesTheTcpPortsAccounts) {

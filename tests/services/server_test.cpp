@@ -10,6 +10,7 @@
 
 #include "platform/gcc_warnings.h"
 #include "service_process.h"
+#include "service_runs.h"
 #include "services/protocol.h"
 #include "services/stand_ins.h"
 #include "services/store.h"
@@ -425,19 +426,7 @@ TEST_P(ServerTest, InstancesSharingPostgresqlShareTheRequestRate) {
 INSTANTIATE_TEST_SUITE_P(Backends, ServerTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& p) { return p.param; });
 
-class Services : public ::testing::Test {
-  protected:
-    std::unique_ptr<ServiceProcess> start(std::vector<std::string> extra = {}) {
-        auto a = testSettings();
-        a.insert(a.end(), {"--data-dir", dir_.path()});
-        a.insert(a.end(), extra.begin(), extra.end());
-        auto p = std::make_unique<ServiceProcess>(a, dir_.file("log" + std::to_string(++runs_) + ".txt"));
-        EXPECT_TRUE(p->ready()) << p->log();
-        return p;
-    }
-    TempDir dir_;
-    int runs_ = 0;
-};
+using Services = ServiceRuns;
 
 TEST_F(Services, TimeEndpointAnswersWhereTheGameLooks) {
     auto s = start({"--set", "time.fixed=2026-01-01T08:00:00", "--set", "time.offset_seconds=28800"});
