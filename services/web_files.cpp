@@ -142,7 +142,13 @@ std::string phoneBuildFolder(const std::string& setting, const std::string& exe)
     const std::filesystem::path self =
         exe.empty() ? std::filesystem::read_symlink("/proc/self/exe", ec) : std::filesystem::path(exe);
     if (ec || self.empty()) return "";
-    return (self.parent_path().parent_path() / "share" / "idle-game" / "phone").string();
+    const std::filesystem::path installed =
+        self.parent_path().parent_path() / "share" / "idle-game" / "phone";
+    // A build tree: build/PRESET/services/idle-services beside the phone build's build/wasm/phone.
+    const std::filesystem::path built = self.parent_path().parent_path().parent_path() / "wasm" / "phone";
+    if (!std::filesystem::is_directory(installed, ec) && std::filesystem::is_directory(built, ec))
+        return built.string();
+    return installed.string();
 }
 
 bool acceptsEncoding(std::string_view header, std::string_view coding) {

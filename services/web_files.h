@@ -40,8 +40,9 @@ class WebFiles {
 };
 
 // The folder to serve: `setting` when not empty, else share/idle-game/phone beside the folder of the
-// running executable (<prefix>/bin/idle-services serves <prefix>/share/idle-game/phone; a build tree
-// has the same layout). `exe` overrides the executable's path (tests).
+// running executable (<prefix>/bin/idle-services serves <prefix>/share/idle-game/phone), or, when that
+// is missing and the executable is in a build tree (build/PRESET/services/), the phone build's
+// build/wasm/phone. `exe` overrides the executable's path (tests).
 std::string phoneBuildFolder(const std::string& setting, const std::string& exe = {});
 
 // Whether an Accept-Encoding header value accepts `coding` (q above 0, by name or by "*").

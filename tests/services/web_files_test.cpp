@@ -138,6 +138,14 @@ TEST_F(WebFilesTest, HeadRevalidationAndMethods) {
 TEST(WebFolder, DefaultBesideTheExecutableAndAMissingOneNamed) {
     EXPECT_EQ(svc::phoneBuildFolder("", "/opt/idle/bin/idle-services"), "/opt/idle/share/idle-game/phone");
     EXPECT_EQ(svc::phoneBuildFolder("/srv/phone", "/opt/idle/bin/idle-services"), "/srv/phone");
+    // A build tree without the installed folder finds the phone build's own output.
+    TempDir tree;
+    std::filesystem::create_directories(tree.file("build/wasm/phone"));
+    EXPECT_EQ(svc::phoneBuildFolder("", tree.file("build/release/services/idle-services")),
+              tree.file("build/wasm/phone"));
+    std::filesystem::create_directories(tree.file("build/release/share/idle-game/phone"));
+    EXPECT_EQ(svc::phoneBuildFolder("", tree.file("build/release/services/idle-services")),
+              tree.file("build/release/share/idle-game/phone"));
 
     TempDir dir;
     auto a = testSettings();
