@@ -134,23 +134,14 @@ async function firstFrameMs(folder) {
 
 // A player past the tutorial with eight heroes striking every half second at a boss that outlasts the
 // measurement, written by the native game (the save's bytes are the same in both builds).
-function hero(name) {
-  return {
-    名字: name, ID: 0, 当前升级: 0, 升级次数: [0, 0, 0, 0, 0, 0, 0], 等级: 10, 攻击力: 5000, 基础攻击速度: 4,
-    攻击速度: 0.5, 攻击速度成长: 0.1, 攻击速度经验: 10, 攻击力等级: 10, 攻击速度等级: 35, 成长值: 2,
-    技能一: -1, 技能二: -1, 技能三: -1, 技能一等级: 0, 技能二等级: 0, 技能三等级: 0, 技能一更换次数: 0,
-    技能二更换次数: 0, 技能三更换次数: 0, 是否上阵: true, 是否锁定: false,
-  };
-}
-
 async function battleFiles(lowPower) {
-  const { runHeadless } = await import(path.join(root, 'tests/screens.mjs'));
+  const { runHeadless, strikingHero } = await import(path.join(root, 'tests/screens.mjs'));
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-bench-tab-'));
   try {
     await runHeadless(path.join(buildDir, 'app/idle-game'), data, ['--seed', '7', '--scene', 'SampleScene'], [
       { op: 'step', n: 1 },
       { op: 'set', field: '新手教程', value: 9 },
-      { op: 'set', field: '角色', value: ['主角', '甲', '乙', '丙', '丁', '戊', '己', '庚'].map(hero) },
+      { op: 'set', field: '角色', value: ['主角', '甲', '乙', '丙', '丁', '戊', '己', '庚'].map(strikingHero) },
       { op: 'set', field: '低损耗模式', value: lowPower },
       { op: 'set', field: 'BOSS最大血量', value: 2e9 },
       { op: 'set', field: 'BOSS当前血量', value: 2e9 },

@@ -26,6 +26,16 @@ export { sourceDir };
 // A player past the first-run tutorial: its overlay would take the taps the pictures need.
 export const pastTutorial = { op: 'set', field: '新手教程', value: 9 };
 
+// A level-10 hero in the line-up striking every half second, as the CPU measurements field eight of.
+export function strikingHero(name) {
+  return {
+    名字: name, ID: 0, 当前升级: 0, 升级次数: [0, 0, 0, 0, 0, 0, 0], 等级: 10, 攻击力: 5000, 基础攻击速度: 4,
+    攻击速度: 0.5, 攻击速度成长: 0.1, 攻击速度经验: 10, 攻击力等级: 10, 攻击速度等级: 35, 成长值: 2,
+    技能一: -1, 技能二: -1, 技能三: -1, 技能一等级: 0, 技能二等级: 0, 技能三等级: 0, 技能一更换次数: 0,
+    技能二更换次数: 0, 技能三更换次数: 0, 是否上阵: true, 是否锁定: false,
+  };
+}
+
 // The CSS selector of a node path: the node names from the root down.
 export const nodeSelector = (p) =>
   p

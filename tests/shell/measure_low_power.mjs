@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { noTimeService } from '../start_panel.mjs';
 import { carried, wireBytes } from '../../web/tests/harness.mjs';
-import { openGame, openPhoneBrowser, runHeadless, sourceDir, startWebView } from '../screens.mjs';
+import { openGame, openPhoneBrowser, runHeadless, sourceDir, startWebView, strikingHero } from '../screens.mjs';
 
 const positional = process.argv.slice(2).filter((a, i, all) => !a.startsWith('--') && !all[i - 1]?.startsWith('--'));
 const buildDir = path.resolve(positional[0] || process.env.IDLE_BUILD_DIR || path.join(sourceDir, 'build', 'release'));
@@ -24,17 +24,8 @@ const arg = (name, dflt) => {
 const SECONDS = arg('seconds', 20);
 const TICKS = 100; // clock ticks per second of /proc/PID/stat
 
-function hero(name) {
-  return {
-    名字: name, ID: 0, 当前升级: 0, 升级次数: [0, 0, 0, 0, 0, 0, 0], 等级: 10, 攻击力: 5000, 基础攻击速度: 4,
-    攻击速度: 0.5, 攻击速度成长: 0.1, 攻击速度经验: 10, 攻击力等级: 10, 攻击速度等级: 35, 成长值: 2,
-    技能一: -1, 技能二: -1, 技能三: -1, 技能一等级: 0, 技能二等级: 0, 技能三等级: 0, 技能一更换次数: 0,
-    技能二更换次数: 0, 技能三更换次数: 0, 是否上阵: true, 是否锁定: false,
-  };
-}
-
 function prepare(data, lowPower) {
-  const heroes = ['主角', '甲', '乙', '丙', '丁', '戊', '己', '庚'].map(hero);
+  const heroes = ['主角', '甲', '乙', '丙', '丁', '戊', '己', '庚'].map(strikingHero);
   const requests = [
     { op: 'step', n: 1 },
     { op: 'set', field: '新手教程', value: 9 },
