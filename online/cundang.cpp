@@ -28,6 +28,8 @@ enum 请求 { k注册 = 0, k登录 = 1, k上传 = 2, k下载 = 3 };
 constexpr const char* k请求名[] = {"register", "login", "upload", "download"};
 
 const std::string kEmpty;
+constexpr const char* k上传成功 = "上传成功！";
+constexpr const char* k上传失败 = "上传失败";
 
 plat::InputField& 输入框(plat::Node& parent, const std::string& name, plat::Rect r, const char* placeholder,
                          int limit, bool password) {
@@ -70,9 +72,12 @@ void 处理回复(cundang::信箱& box, int kind, const plat::TcpResult& res, co
             }
             return;
         case k上传:
-            if (云存档::去掉开头(res.reply, "上传")) {
-                if (res.reply == "上传上传成功") box.上传是否成功 = true;
-                box.注册接收信息文本 = res.reply;
+            if (auto rest = 云存档::去掉开头(res.reply, "上传")) {
+                // The reply repeats the operation word; the player reads what happened to the upload.
+                box.上传是否成功 = *rest == "上传成功";
+                box.注册接收信息文本 = box.上传是否成功 ? k上传成功
+                                       : rest->empty()  ? std::string(k上传失败)
+                                                        : std::string(k上传失败) + "：" + *rest;
             } else {
                 box.日志 = "cloud save upload: unexpected reply";
             }

@@ -27,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kCard = "背景/cundang/面板/卡片/";
 const std::string kUploaded = "上传上传成功";
+const std::string kUploadedShown = "上传成功！";  // what the panel makes of it
 
 // Steps until the panel's message line says something; empty when the game stopped answering, the
 // deadline passed or `gaveUp` holds.
@@ -270,7 +271,7 @@ TEST(CloudKills, AGameUploadCutByAKillIsStoredWholeOrNotAtAll) {
     ledger.mayWrite(1);
     int marker = 5000;
     std::optional<std::string> stored;  // what the server hands back: the last upload it took
-    Micros upload(0);                   // the longest from the tap to "上传上传成功" so far
+    Micros upload(0);                   // the longest from the tap to "上传成功！" so far
     int acknowledged = 0, cutButStored = 0, cutAndDropped = 0;
     auto server = std::make_unique<Server>(serverDir.path);
     ASSERT_TRUE(server->ready()) << server->log();
@@ -315,7 +316,7 @@ TEST(CloudKills, AGameUploadCutByAKillIsStoredWholeOrNotAtAll) {
                 const std::string said = awaitMessage(d, std::chrono::seconds(10), [&] {
                     return g.errorText().find("cloud save upload", failures) != std::string::npos;
                 });
-                if (said == kUploaded) {
+                if (said == kUploadedShown) {
                     acked = true;
                     upload = std::max(upload, since(t));
                 } else if (!said.empty()) {

@@ -78,7 +78,7 @@ TEST_F(CloudSave, RegisterLoginUploadAndDownloadIntoASecondGame) {
         a.set("钻石", 4321);
         uploaded = withoutPresence(a.record());
         for (int left : {2, 1, 0}) {
-            EXPECT_EQ(press(a, "上传"), "上传上传成功");
+            EXPECT_EQ(press(a, "上传"), "上传成功！");
             EXPECT_EQ(cardText(a, "上传次数"), "上传次数:" + std::to_string(left));
         }
         const json before = withoutPresence(a.record());
@@ -103,7 +103,7 @@ TEST_F(CloudSave, RegisterLoginUploadAndDownloadIntoASecondGame) {
     EXPECT_EQ(withoutPresence(b.record()), uploaded) << "the second game plays the uploaded record";
     EXPECT_EQ(cardText(b, "注册提示文本"), "已绑定账号:云游道人");
     // The binding keeps working after the install: the password came from the credential store.
-    EXPECT_EQ(press(b, "上传"), "上传上传成功");
+    EXPECT_EQ(press(b, "上传"), "上传成功！");
     b.quit();
     EXPECT_NE(apptest::readFile(second.file("Save.data.before-download")), "")
         << "the replaced record is kept beside the save";
@@ -119,7 +119,7 @@ TEST_F(CloudSave, DownloadsCountDownToZeroAndThenSendNothing) {
     EXPECT_EQ(press(g, "登录"), "登陆成功!");
     EXPECT_EQ(press(g, "下载"), "下载失败-102") << "nothing stored yet: the framing is missing";
     EXPECT_EQ(cardText(g, "下载次数"), "下载次数:3");
-    EXPECT_EQ(press(g, "上传"), "上传上传成功");
+    EXPECT_EQ(press(g, "上传"), "上传成功！");
     for (int left : {2, 1, 0}) {
         EXPECT_EQ(press(g, "下载"), "下载成功");
         EXPECT_EQ(cardText(g, "下载次数"), "下载次数:" + std::to_string(left));
@@ -141,7 +141,7 @@ TEST_F(CloudSave, TapsWhileARequestIsOutAreIgnored) {
     // Two taps in one frame: one upload goes out and counts once.
     g.click(kCard + "上传");
     g.click(kCard + "上传");
-    ASSERT_TRUE(g.stepUntil([&] { return cardText(g, "文本提示文本") == "上传上传成功"; }));
+    ASSERT_TRUE(g.stepUntil([&] { return cardText(g, "文本提示文本") == "上传成功！"; }));
     g.step(30);
     EXPECT_EQ(cardText(g, "上传次数"), "上传次数:2");
 }
@@ -176,6 +176,32 @@ TEST_F(ScriptedReplies, ADownloadSplitInsideCharactersAndTheMarkerIsAssembled) {
     EXPECT_EQ(got["礼包"].size(), 11u) << "an old save's flags grow to 11 on install";
     EXPECT_EQ(got["礼包"][2], true);
     EXPECT_EQ(g.text(kCard + "下载次数"), "下载次数:2");
+}
+
+// The server's replies repeat the operation word; the player reads whether the upload went through.
+TEST_F(ScriptedReplies, UploadRepliesReadAsWhatHappened) {
+    apptest::TempDir dir;
+    Game g(dir.path, kClock, {"--set", "online.save_server=" + peer.address()});
+    quieten(g);
+    login(g);
+    struct Case {
+        const char* reply;
+        const char* message;
+        int left;  // uploads left today afterwards
+    };
+    const Case cases[] = {
+        {"上传账号或密码错误", "上传失败：账号或密码错误", 3},
+        {"上传存档过大，无法保存到云端", "上传失败：存档过大，无法保存到云端", 3},
+        {"上传", "上传失败", 3},
+        {"上传上传成功", "上传成功！", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        peer.answer({c.reply});
+        EXPECT_EQ(press(g, "上传"), c.message);
+        g.step(5);
+        EXPECT_EQ(cardText(g, "上传次数"), "上传次数:" + std::to_string(c.left));
+    }
 }
 
 TEST_F(ScriptedReplies, BadDownloadsChangeNothing) {
