@@ -145,8 +145,10 @@ const std::vector<Setting>& settings() {
                          c.webListen = *s;
                          return true;
                      }});
-        t.push_back({"web.root", "a folder path (empty for the built-in one)", Text,
+        t.push_back({"web.root", "a folder path (empty for the installed one)", Text,
                      stringSetting(&AppConfig::webRoot)});
+        t.push_back({"web.assets", "a folder path (empty for the installed one)", Text,
+                     stringSetting(&AppConfig::assetsRoot)});
         return t;
     }();
     return table;

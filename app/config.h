@@ -14,7 +14,8 @@ namespace app {
 struct AppConfig {
     game::GameConfig game;
     std::string webListen = "127.0.0.1:8080";  // HOST:PORT, port 0 picks a free one
-    std::string webRoot;                       // empty: the web/ folder of the source tree
+    std::string webRoot;                       // empty: web/ in the share folder (app/share_dir.h)
+    std::string assetsRoot;                    // empty: assets/ in the share folder
 };
 
 // Reads `file` when given (a file that does not exist leaves the defaults), then applies each

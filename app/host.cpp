@@ -17,6 +17,7 @@
 #include "app/config.h"
 #include "app/driver.h"
 #include "app/record_access.h"
+#include "app/share_dir.h"
 #include "app/web_test_scene.h"
 #include "app/web_view.h"
 #include "platform/datetime.h"
@@ -26,10 +27,6 @@
 #include "platform/online_services.h"
 #include "platform/storage.h"
 #include "shell/scenes.h"
-
-#ifndef IDLE_SOURCE_DIR
-#define IDLE_SOURCE_DIR "."
-#endif
 
 namespace app {
 namespace {
@@ -270,8 +267,11 @@ int runGame(int argc, char** argv) {
 
     WebViewOptions wv;
     wv.listen = config.webListen;
-    wv.webRoot = config.webRoot.empty() ? std::string(IDLE_SOURCE_DIR) + "/web" : config.webRoot;
-    wv.assetsRoot = std::string(IDLE_SOURCE_DIR) + "/assets";
+    const std::string share = shareDirBeside();
+    wv.webRoot = config.webRoot.empty() ? share + "/web" : config.webRoot;
+    wv.assetsRoot = config.assetsRoot.empty() ? share + "/assets" : config.assetsRoot;
+    if (!std::filesystem::is_regular_file(wv.webRoot + "/index.html"))
+        plat::log().warn("web view: no browser client in {}; install the game or set web.root", wv.webRoot);
     WebView web(engine, wv);
     bool webUp = web.start(&error);
     if (webUp) {

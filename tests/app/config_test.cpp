@@ -30,6 +30,7 @@ void expectSame(const AppConfig& a, const AppConfig& b) {
     EXPECT_EQ(a.game.adSeconds, b.game.adSeconds);
     EXPECT_EQ(a.webListen, b.webListen);
     EXPECT_EQ(a.webRoot, b.webRoot);
+    EXPECT_EQ(a.assetsRoot, b.assetsRoot);
 }
 
 std::string writeFile(const TempDir& dir, const std::string& text) {
@@ -82,7 +83,8 @@ TEST(Config, InvalidValuesNameTheFileTheKeyAndTheExpectation) {
          "key 'online.save_server': expected HOST:PORT with a port from 1 to 65535"},
         {"[online]\nsave_server = \"host:70000\"", "key 'online.save_server': expected HOST:PORT"},
         {"[online]\nsave_server = \"host:0\"", "key 'online.save_server': expected HOST:PORT"},
-        {"[online]\ntime_url = \"ftp://x/time\"", "key 'online.time_url': expected an http:// or https:// URL"},
+        {"[online]\ntime_url = \"ftp://x/time\"",
+         "key 'online.time_url': expected an http:// or https:// URL"},
         {"[online]\nservices_url = \"http://\"", "key 'online.services_url': expected an http:// URL"},
         {"[online]\ngroup_page = \"https://a b\"",
          "key 'online.group_page': expected an http:// or https:// URL"},

@@ -43,16 +43,16 @@ export async function stopProcess(proc, exited, { killAfterMs = 0 } = {}) {
 // with all of it so far and returns a value once the process is ready (`awaiting` names what shows it,
 // for the messages); that value resolves the promise. If the process cannot start, ends first, or
 // is not ready in `timeoutMs`, the promise rejects at once with what it printed and the process is
-// stopped. With `echo` its stderr also goes to ours. Resolves with { proc, value, log, stop }: `log()`
+// stopped. With `echo` its stderr also goes to ours; `cwd` is the folder it starts in. Resolves with { proc, value, log, stop }: `log()`
 // is its stderr so far, `stop()` is `stopProcess` with `killAfterMs`.
 export async function startProcess(
   name,
   bin,
   args,
   ready,
-  { awaiting = 'ready line', timeoutMs = 20000, echo = false, killAfterMs = 0 } = {},
+  { awaiting = 'ready line', timeoutMs = 20000, echo = false, killAfterMs = 0, cwd } = {},
 ) {
-  const proc = spawn(bin, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  const proc = spawn(bin, args, { stdio: ['ignore', 'pipe', 'pipe'], cwd });
   // Whole characters: the game's messages are Chinese, and a chunk may end inside one.
   proc.stdout.setEncoding('utf8');
   proc.stderr.setEncoding('utf8');
