@@ -36,6 +36,7 @@ let data;
 let phone;
 let shots = 0;
 const problems = [];
+const unscrolled = []; // the clipped boxes a tap scrolled, put back (shown at the end)
 
 // ---- processes ---------------------------------------------------------------------------------------
 
@@ -69,10 +70,80 @@ function headless(requests) {
 
 const settle = (page, ms = 350) => page.waitForTimeout(ms);
 
-// A finger's tap: the element must be the one on top at its centre, or playwright keeps waiting.
+// Panels the game opens by itself, at a moment that depends on the machine's pace: the offline reward
+// once the network time answers. One that covers a tap is closed and the tap tried again.
+const unasked = [{ panel: '背景/离线奖励', close: '背景/离线奖励/面板/关闭按钮' }];
+
+const isTimeout = (e) => e?.name === 'TimeoutError' || /Timeout \d+ms exceeded/.test(e?.message ?? '');
+
+// Closes whichever of `panels` is showing now; true when one was.
+async function closeShown(page, panels) {
+  let closed = false;
+  for (const { panel, close } of panels) {
+    if (!(await shown(page, panel))) continue;
+    try {
+      await at(page, close).click({ timeout: 3000 });
+      await unscroll(page);
+      closed = true;
+    } catch (e) {
+      if (!isTimeout(e)) throw e; // gone again by itself (replaced by another panel): seen next round
+    }
+    await settle(page);
+  }
+  return closed;
+}
+
+// Playwright brings a target into view by scrolling its clipped ancestors (the canvas clips its
+// content), which a finger never does: a target reaching past the canvas's edge would leave the whole
+// scene shifted. The layout is fixed, so every clipped box is put back at its origin after a tap.
+async function unscroll(page) {
+  const moved = await page.evaluate(() => {
+    const out = [];
+    for (const el of [document.scrollingElement, ...document.querySelectorAll('#stage, #stage *')])
+      if (el && (el.scrollLeft || el.scrollTop) && getComputedStyle(el).overflow === 'hidden') {
+        out.push(`${el.id || el.dataset?.name || el.tagName} by ${el.scrollLeft},${el.scrollTop}`);
+        el.scrollLeft = 0;
+        el.scrollTop = 0;
+      }
+    return out;
+  });
+  unscrolled.push(...moved);
+}
+
+// A finger's tap: the element must be the one on top at its centre, or playwright keeps waiting; an
+// unasked panel over it is closed first. Fails when it stays covered or hidden for 10 s of tries.
 async function tap(page, p, opts = {}) {
-  await at(page, p).click({ timeout: 10000, ...opts });
+  const end = Date.now() + 10000;
+  for (;;) {
+    try {
+      await at(page, p).click({ timeout: 2500, ...opts });
+      await unscroll(page);
+      break;
+    } catch (e) {
+      if (!isTimeout(e)) throw e;
+      const closed = await closeShown(page, unasked);
+      if (!closed && Date.now() > end) throw e;
+    }
+  }
   await settle(page);
+}
+
+// Taps `p` until `done()` holds, dealing first with each of `panels` (path and closing tap) the game
+// may put over it at any moment: one that opens between the check and the tap takes that tap, and the
+// next round closes it and taps again.
+async function tapUntil(page, p, done, panels, timeout = 30000) {
+  const end = Date.now() + timeout;
+  while (!(await done())) {
+    if (Date.now() > end) throw new Error(`${p}: tapped for ${timeout / 1000} s without the state it leads to`);
+    if (await closeShown(page, [...panels, ...unasked])) continue;
+    try {
+      await at(page, p).click({ timeout: 2500 });
+      await unscroll(page);
+    } catch (e) {
+      if (!isTimeout(e)) throw e;
+    }
+    await settle(page);
+  }
 }
 
 // The same for a node that moves (the boss bobs as it is hit): the point tapped must belong to it.
@@ -269,6 +340,7 @@ test('a new player: first login, the tutorial, the battle, a gift code and the s
     await field.fill('XIANTU09');
     await field.press('Enter');
     await settle(page);
+    await unscroll(page);
     await tap(page, '背景/CDKudp/卡片/CDK领取');
     assert.equal(await waitText(page, '背景/CDKudp/卡片/文本提示', /领取成功/), '礼包领取成功!');
     await shot(page, 'gift-code');
@@ -391,11 +463,12 @@ test('after a climb: one purchase of each kind, a chest, a trial run, a dream ru
     await shot(page, 'trial-offer');
     await tap(page, `${run}/奖励组件/奖励面板/奖励获得1`);
     await shot(page, 'trial-battle');
-    await tap(page, `${run}/退出副本`);
-    if (await shown(page, `${run}/结束组件`)) {
-      await shot(page, 'trial-end');
-      await tap(page, `${run}/结束组件/结束面板/退出副本`);
-    }
+    // The fight goes on meanwhile: the next kill may open another offer, and the run's clock may end it
+    // (its end panel has an exit of its own), either of them just before the tap.
+    await tapUntil(page, `${run}/退出副本`, async () => (await page.locator(sel(run)).count()) === 0, [
+      { panel: `${run}/奖励组件`, close: `${run}/奖励组件/奖励面板/奖励获得1` },
+      { panel: `${run}/结束组件`, close: `${run}/结束组件/结束面板/退出副本` },
+    ]);
 
     // A dream run: in, the opening gift, the first stop, then out of the dungeon.
     await tap(page, '背景/载入梦境副本');
@@ -429,6 +502,7 @@ test('after a climb: one purchase of each kind, a chest, a trial run, a dream ru
       await input.fill(value);
       await input.press('Enter');
       await settle(page);
+      await unscroll(page);
     }
     await tap(page, `${cloud}/注册`);
     const msg = `${cloud}/文本提示文本`;
@@ -494,7 +568,8 @@ test('a restart finds everything as it was', async () => {
   assert.deepEqual(r.角色.map((h) => h.名字), before_.record.角色.map((h) => h.名字));
 });
 
-test('every screen passed fits the phone: no text off the canvas, nothing too small to read or hit', () => {
+test('every screen passed fits the phone: no text off the canvas, nothing too small to read or hit', (t) => {
+  if (unscrolled.length) t.diagnostic(`clipped boxes a tap had scrolled, put back: ${unscrolled.join('; ')}`);
   assert.ok(shots >= 30, `pictures taken: ${shots}`);
   assert.deepEqual(problems, []);
 });
