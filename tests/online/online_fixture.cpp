@@ -13,6 +13,8 @@
 #include <chrono>
 #include <regex>
 
+#include "platform/gcc_warnings.h"
+
 namespace onlinetest {
 
 using namespace std::chrono_literals;
@@ -137,7 +139,10 @@ void Game::set(const std::string& field, const json& value) {
 
 std::string Game::text(const std::string& path) {
     json r = req({{"op", "text"}, {"path", path}});
+    // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.
+    IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
     return r.value("ok", false) ? r["text"].get<std::string>() : "<" + r.dump() + ">";
+    IDLE_GCC_FALSE_WARNING_END
 }
 
 bool Game::shown(const std::string& path) {

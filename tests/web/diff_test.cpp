@@ -3,6 +3,7 @@
 #include <functional>
 #include <random>
 
+#include "platform/gcc_warnings.h"
 #include "tests/web/web_fixture.h"
 
 namespace {
@@ -247,7 +248,10 @@ TEST_F(Diff, RandomEditsKeepTheTabInStep) {
                 case 0:
                 case 1:
                     ++made;
+                    // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.
+                    IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
                     n->addChild("n" + std::to_string(made)).addText().setText(std::to_string(made));
+                    IDLE_GCC_FALSE_WARNING_END
                     break;
                 case 2:
                     if (!isRoot && all.size() > 4) n->destroy();
