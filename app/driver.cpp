@@ -1,5 +1,6 @@
 #include "app/driver.h"
 
+#include <poll.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cmath>
@@ -231,6 +232,16 @@ int runHeadless(Driver& driver, int inFd, int outFd, const std::atomic<bool>& st
     };
     for (;;) {
         if (stop.load()) break;
+        // A stop signal that lands between the check above and a blocking read would be lost, and the
+        // game would wait for input that never comes instead of saving and quitting: wait in short
+        // slices, so the flag is seen within one of them whenever the signal came.
+        pollfd in{inFd, POLLIN, 0};
+        int ready = ::poll(&in, 1, 100);
+        if (ready < 0 && errno != EINTR) {
+            plat::log().error("waiting for driver input failed: errno {}", errno);
+            break;
+        }
+        if (ready <= 0) continue;
         ssize_t n = ::read(inFd, chunk, sizeof chunk);
         if (n < 0) {
             if (errno == EINTR) continue;  // a signal: `stop` tells whether to end
