@@ -130,6 +130,10 @@ TEST_F(PagesThroughDriver, SeededBrewsReplayExactly) {
     step(1);
     json second = session();
     EXPECT_EQ(second["顶级潜力丹"], made);
+    // The presence time moves only once the time query has answered, and that answer comes from a
+    // worker thread at whatever step it lands on: it is the one field a busy machine may change.
+    first.erase("存档时间");
+    second.erase("存档时间");
     EXPECT_EQ(second.dump(), first.dump());
 }
 
