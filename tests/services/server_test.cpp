@@ -247,7 +247,9 @@ TEST_P(ServerTest, ABurstOfWrongLoginsIsEvaluatedOnlyUpToTheLimit) {
     const int port = s->savePort();
     ASSERT_EQ(talk(port, registerRequest("victim", "right")).reply, reply::kRegistered);
     // 200 guesses at once from eight addresses (under the connection cap of each), the right one among
-    // them.
+    // them from an address of its own: a right password that wins the race makes its address a known
+    // device with an allowance of its own, so guesses sharing that address would get more than five
+    // whenever it came early.
     constexpr int kGuesses = 200, kRight = 120;
     const std::array<const char*, 8> from = {"127.0.0.10", "127.0.0.11", "127.0.0.12", "127.0.0.13",
                                              "127.0.0.14", "127.0.0.15", "127.0.0.16", "127.0.0.17"};
@@ -260,7 +262,7 @@ TEST_P(ServerTest, ABurstOfWrongLoginsIsEvaluatedOnlyUpToTheLimit) {
             while (ready < kGuesses) std::this_thread::yield();
             replies[size_t(i)] =
                 talk(port, loginRequest("victim", i == kRight ? "right" : "guess" + std::to_string(i)),
-                     fromAddress(from[size_t(i) % from.size()]))
+                     fromAddress(i == kRight ? "127.0.0.18" : from[size_t(i) % from.size()]))
                     .reply;
         });
     for (auto& t : threads) t.join();
@@ -270,7 +272,7 @@ TEST_P(ServerTest, ABurstOfWrongLoginsIsEvaluatedOnlyUpToTheLimit) {
         if (replies[size_t(i)] == reply::lockedOut(svc::wire::Op::Login)) ++locked;
     }
     const bool rightIn = replies[kRight] == reply::kLoggedIn;
-    EXPECT_LE(wrong, 5);
+    EXPECT_LE(wrong, 5) << "the right password " << (rightIn ? "got in" : "was refused");
     EXPECT_EQ(wrong + locked + int(rightIn), kGuesses);
     // Every password checked is one of those five, or the right one when it came early enough.
     EXPECT_EQ(metric(s->httpPort(), "idle_password_checks_total"), wrong + int(rightIn));
