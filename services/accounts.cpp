@@ -74,10 +74,8 @@ void Accounts::authenticate(std::string account, std::string password, std::stri
                 return done(Outcome::StoreDown, none);
             }
             const PasswordTag::Tag tag = tag_(account, password);
-            if (row && cache_.check(account, tag, row->passwordHash, steadyMs())) {
-                guard_->succeeded(a);
-                return done(Outcome::Ok, *row);
-            }
+            if (row && cache_.check(account, tag, row->passwordHash, steadyMs()))
+                return guard_->succeeded(a, [done, row = *row] { done(Outcome::Ok, row); });
             bool queued = pool_.trySubmit(
                 [this, password = std::move(password), done, tag, a, row = std::move(row), account] {
                     metrics_.passwordChecked();
@@ -85,8 +83,9 @@ void Accounts::authenticate(std::string account, std::string password, std::stri
                                            : (verifyPassword(dummyHash_, password), false);
                     if (!match) return done(Outcome::Wrong, none);
                     cache_.put(account, tag, row->passwordHash, steadyMs());
-                    guard_->succeeded(a);
-                    done(Outcome::Ok, *row);
+                    // The reply waits for the counters, so that the client's next request finds its
+                    // device known and this attempt's failure given back.
+                    guard_->succeeded(a, [done, row = *row] { done(Outcome::Ok, row); });
                 });
             if (!queued) {
                 guard_->release(a);

@@ -25,10 +25,13 @@ void MemoryLoginGuard::releaseLocked(const LoginAdmission& a) {
         if (auto it = counters_.find(key); it != counters_.end()) releaseFailure(it->second);
 }
 
-void MemoryLoginGuard::succeeded(const LoginAdmission& a) {
-    std::lock_guard lock(mutex_);
-    releaseLocked(a);
-    if (devices_.size() < kMaxKeys || devices_.contains(a.device)) devices_[a.device] = clock_();
+void MemoryLoginGuard::succeeded(const LoginAdmission& a, std::function<void()> settled) {
+    {
+        std::lock_guard lock(mutex_);
+        releaseLocked(a);
+        if (devices_.size() < kMaxKeys || devices_.contains(a.device)) devices_[a.device] = clock_();
+    }
+    if (settled) settled();
 }
 
 void MemoryLoginGuard::release(const LoginAdmission& a) {
@@ -48,8 +51,8 @@ void SharedLoginGuard::admit(const std::string& account, const std::string& addr
     if (!store_.admitLogin(limits_, loginKeys(account, address), clock_(), done)) done(false, {});
 }
 
-void SharedLoginGuard::succeeded(const LoginAdmission& a) {
-    store_.settleLogin(a, true, clock_());
+void SharedLoginGuard::succeeded(const LoginAdmission& a, std::function<void()> settled) {
+    store_.settleLogin(a, true, clock_(), std::move(settled));
 }
 
 void SharedLoginGuard::release(const LoginAdmission& a) {

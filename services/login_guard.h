@@ -22,8 +22,10 @@ class LoginGuard {
     // when the counters could not be reached.
     virtual void admit(const std::string& account, const std::string& address,
                        std::function<void(bool ok, LoginAdmission)> done) = 0;
-    // The password was right: the held failure goes back and the device becomes known.
-    virtual void succeeded(const LoginAdmission& a) = 0;
+    // The password was right: the held failure goes back and the device becomes known. `settled` runs
+    // once the counters show it (whether or not they could be reached), so that the client's next
+    // request, on this instance or another, is judged as a known device's.
+    virtual void succeeded(const LoginAdmission& a, std::function<void()> settled = {}) = 0;
     // The password was never checked (busy, storage down): only the held failure goes back.
     virtual void release(const LoginAdmission& a) = 0;
     // A wrong password needs nothing more: its failure is already counted.
@@ -34,7 +36,7 @@ class MemoryLoginGuard final : public LoginGuard {
     MemoryLoginGuard(const LoginLimits& limits, Clock clock) : limits_(limits), clock_(std::move(clock)) {}
     void admit(const std::string& account, const std::string& address,
                std::function<void(bool, LoginAdmission)> done) override;
-    void succeeded(const LoginAdmission& a) override;
+    void succeeded(const LoginAdmission& a, std::function<void()> settled = {}) override;
     void release(const LoginAdmission& a) override;
 
   private:
@@ -55,7 +57,7 @@ class SharedLoginGuard final : public LoginGuard {
         : store_(store), limits_(limits), clock_(std::move(clock)) {}
     void admit(const std::string& account, const std::string& address,
                std::function<void(bool, LoginAdmission)> done) override;
-    void succeeded(const LoginAdmission& a) override;
+    void succeeded(const LoginAdmission& a, std::function<void()> settled = {}) override;
     void release(const LoginAdmission& a) override;
 
   private:

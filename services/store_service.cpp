@@ -117,12 +117,20 @@ bool Store::admitLogin(const LoginLimits& limits, LoginKeys keys, int64_t nowMs,
                        [done] { done(false, {}); }});
 }
 
-bool Store::settleLogin(LoginAdmission admission, bool succeeded, int64_t nowMs) {
+bool Store::settleLogin(LoginAdmission admission, bool succeeded, int64_t nowMs,
+                        std::function<void()> settled) {
     // A settlement that fails leaves the failure counted, which errs on the safe side.
-    return submitRead({[admission = std::move(admission), succeeded, nowMs](StoreConnection& c) {
-                           c.settleLogin(admission, succeeded, nowMs);
-                       },
-                       [] {}});
+    auto then = [settled] {
+        if (settled) settled();
+    };
+    const bool queued =
+        submitRead({[admission = std::move(admission), succeeded, nowMs, then](StoreConnection& c) {
+                        c.settleLogin(admission, succeeded, nowMs);
+                        then();
+                    },
+                    then});
+    if (!queued) then();
+    return queued;
 }
 
 void Store::writeHealth(int64_t probeEveryMs, std::function<void(bool, std::string)> done) {

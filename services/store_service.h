@@ -49,7 +49,10 @@ class Store {
     // The login counters kept in the database (when sharesLoginCounters()).
     bool admitLogin(const LoginLimits& limits, LoginKeys keys, int64_t nowMs,
                     std::function<void(bool ok, LoginAdmission)> done);
-    bool settleLogin(LoginAdmission admission, bool succeeded, int64_t nowMs);
+    // `settled` (when given) runs once the settlement is committed or has failed, and also when the
+    // queue refuses it.
+    bool settleLogin(LoginAdmission admission, bool succeeded, int64_t nowMs,
+                     std::function<void()> settled = {});
     bool takeToken(std::string key, double capacity, int64_t nowMs,
                    std::function<void(bool ok, bool taken)> done);
     bool sharesLoginCounters() const { return sharesLoginCounters_; }

@@ -276,6 +276,13 @@ TEST_P(ServerTest, ABurstOfWrongLoginsIsEvaluatedOnlyUpToTheLimit) {
     EXPECT_EQ(wrong + locked + int(rightIn), kGuesses);
     // Every password checked is one of those five, or the right one when it came early enough.
     EXPECT_EQ(metric(s->httpPort(), "idle_password_checks_total"), wrong + int(rightIn));
+    // A right password admitted while the guesses were under way gave its held failure back, so the
+    // account may still have a guess in hand: that many more are evaluated, then the limit holds.
+    for (int i = wrong; i < 5; ++i)
+        EXPECT_EQ(
+            talk(port, loginRequest("victim", "late" + std::to_string(i)), fromAddress("127.0.0.3")).reply,
+            "登录账号或密码错误")
+            << i;
     // Past the limit the right password gets nowhere either.
     EXPECT_EQ(talk(port, loginRequest("victim", "right"), fromAddress("127.0.0.2")).reply,
               reply::lockedOut(svc::wire::Op::Login));
