@@ -149,6 +149,20 @@ const std::vector<Setting>& settings() {
                      stringSetting(&AppConfig::webRoot)});
         t.push_back({"web.assets", "a folder path (empty for the installed one)", Text,
                      stringSetting(&AppConfig::assetsRoot)});
+        t.push_back(
+            {"save.generations", "an integer from 2 to 12", Value, [](const toml::node& n, AppConfig& c) {
+                 auto v = asInteger(n);
+                 if (!v || *v < 2 || *v > 12) return false;
+                 c.game.saveGenerations = int(*v);
+                 return true;
+             }});
+        t.push_back({"save.generation_minutes", "an integer from 1 to 10080", Value,
+                     [](const toml::node& n, AppConfig& c) {
+                         auto v = asInteger(n);
+                         if (!v || *v < 1 || *v > 10080) return false;
+                         c.game.saveGenerationMinutes = int(*v);
+                         return true;
+                     }});
         return t;
     }();
     return table;

@@ -1,5 +1,6 @@
 #include "platform/storage.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -89,8 +90,10 @@ bool Storage::replace(std::string_view name, std::string_view bytes, std::string
     }
     const std::string target = path(name);
     const std::string tmp = target + ".tmp";
+    lastError_ = 0;
     auto failed = [&](IoStep step, int err, bool removeTemp) {
         if (removeTemp) ::unlink(tmp.c_str());
+        lastError_ = err;
         std::string msg = std::string(ioStepName(step)) + " failed: " + describe(err) + " (errno " +
                           std::to_string(err) + ")";
         log().error("storage: replacing {} failed at {}: {} (errno {}); the old file is kept", target,
@@ -139,6 +142,7 @@ bool Storage::replace(std::string_view name, std::string_view bytes, std::string
     if (!syncDir(&dirError)) {
         log().error("storage: {} replaced, but {}", target, dirError);
         setError(error, dirError);
+        lastError_ = EIO;
         return false;
     }
     return true;
@@ -164,6 +168,28 @@ std::string Storage::moveAside(std::string_view name, std::string_view suffix) {
     if (!syncDir(&dirError)) log().warn("storage: {} moved aside, but {}", from, dirError);
     log().info("storage: moved {} aside as {}", from, to);
     return to;
+}
+
+bool Storage::remove(std::string_view name) {
+    if (!validName(name)) return false;
+    const std::string p = path(name);
+    if (::unlink(p.c_str()) == 0 || errno == ENOENT) return true;
+    log().warn("storage: cannot delete {}: {}", p, describe(errno));
+    return false;
+}
+
+std::vector<std::string> Storage::list() const {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir_.c_str());
+    if (!d) return names;
+    while (const dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        struct stat st;
+        if (validName(name) && ::lstat(path(name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            names.push_back(std::move(name));
+    }
+    ::closedir(d);
+    return names;
 }
 
 bool Storage::ensureDir(std::string* error) const {

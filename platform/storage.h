@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -24,6 +25,13 @@ class Storage {
     // False on failure, with the failing step and errno in `error` and in the log; the old file stays.
     bool replace(std::string_view name, std::string_view bytes, std::string* error = nullptr,
                  unsigned mode = 0644);
+    // The errno of the last replace() that failed, 0 after one that succeeded: lets a caller tell a full
+    // disk from a read-only one.
+    int lastError() const { return lastError_; }
+    // Deletes a file; true when it is gone (or was never there).
+    bool remove(std::string_view name);
+    // Names of the regular files in the directory, in no particular order.
+    std::vector<std::string> list() const;
     // Renames a file out of the way; returns the new name, or empty on failure.
     std::string moveAside(std::string_view name, std::string_view suffix);
     // Creates the directory (and parents) when missing.
@@ -38,6 +46,7 @@ class Storage {
     bool syncDir(std::string* error) const;
     std::string dir_;
     std::function<int(IoStep)> fault_;
+    int lastError_ = 0;
 };
 
 // The default data directory: $XDG_DATA_HOME/idle-game, else ~/.local/share/idle-game.

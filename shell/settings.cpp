@@ -6,6 +6,7 @@
 #include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/ui.h"
+#include "shell/generations_panel.h"
 #include "state/record.h"
 #include "state/registries.h"
 #include "state/savs.h"
@@ -60,6 +61,7 @@ void 应用低损耗模式(plat::Engine& engine, bool on) {
 }
 
 void 设置::注册模板(plat::Engine& engine) {
+    存档备份::注册模板(engine);
     engine.registerTemplate(k模板, [](plat::Node& parent) -> plat::Node& {
         plat::Node& root = ui::modal(parent, "设置");
         设置& p = root.addComponent<设置>();
@@ -82,10 +84,13 @@ void 设置::注册模板(plat::Engine& engine) {
 
         ui::label(card, "其他", {40, 1110, 840, 60}, "存档与礼包", 32, ui::palette::kTextDim, Align::Left);
         ui::button(
-            card, "打开云存档", {40, 1180, 400, 110}, "云存档", [&p] { p.打开云存档(); },
+            card, "打开云存档", {40, 1180, 260, 110}, "云存档", [&p] { p.打开云存档(); },
             ui::palette::kButtonAlt, 38);
         ui::button(
-            card, "打开礼包码", {480, 1180, 400, 110}, "礼包码", [&p] { p.打开礼包码(); },
+            card, "打开礼包码", {330, 1180, 260, 110}, "礼包码", [&p] { p.打开礼包码(); },
+            ui::palette::kButtonAlt, 38);
+        ui::button(
+            card, "打开存档备份", {620, 1180, 260, 110}, "存档备份", [&p] { p.打开存档备份(); },
             ui::palette::kButtonAlt, 38);
         ui::label(card, "说明", {40, 1310, 840, 100},
                   "设置即时生效并随存档保存。\n低消耗模式适合手机卡顿或长时间挂机时开启。", 30,
@@ -198,6 +203,14 @@ void 设置::退出游戏() {
     // A scene without the time component still keeps the game on the way out.
     写入存档(engine().storage(), *全局数据::数据);
     engine().quit();
+}
+
+void 设置::打开存档备份() {
+    plat::Node& host = 背景节点();
+    关闭按钮();
+    for (auto& ch : host.children())
+        if (ch->name() == "存档备份" && !ch->destroyed()) return;
+    engine().instantiate(存档备份::k模板, host);
 }
 
 void 设置::打开礼包码() {

@@ -63,6 +63,8 @@ class 设置 : public plat::Component {
     void 打开礼包码();
     // Saves, then quits the game.
     void 退出游戏();
+    // The earlier saves, listed for restoring, open in the settings' place too.
+    void 打开存档备份();
 
   private:
     plat::Node& 背景节点() const;

@@ -10,6 +10,8 @@ namespace game {
 struct GameConfig {
     // The save key: 7 UTF-16 units, each below 0x80, so scrambling keeps the text valid UTF-8.
     std::array<char16_t, 7> saveKey{u'k', u'7', u'Q', u'x', u'2', u'm', u'P'};
+    int saveGenerations = 8;         // earlier good saves kept in the data directory's "generations"
+    int saveGenerationMinutes = 60;  // at most one generation taken per this many minutes of play
     std::string saveServer = "127.0.0.1:9521";
     std::string timeUrl = "http://127.0.0.1:8081/time";
     std::string servicesUrl = "http://127.0.0.1:8081";

@@ -1,5 +1,7 @@
 #include "state/savs.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/credential_store.h"
@@ -9,6 +11,8 @@
 #include "state/game_config.h"
 #include "state/registries.h"
 #include "state/save_check.h"
+#include "state/save_generations.h"
+#include "state/save_sum.h"
 
 namespace game {
 
@@ -18,10 +22,50 @@ plat::DateTime now(plat::Engine& e) {
     return plat::DateTime::fromUnixMillis(e.clock().nowUnixMillis());
 }
 
+// Every write of Save.data reports here: a failure raises the notice, a success clears it.
+bool 记录结果(plat::Storage& storage, bool ok) {
+    savs::存档失败提示 = ok ? std::string() : 存档失败说明(storage.lastError());
+    return ok;
+}
+
 }  // namespace
 
+std::string 存档失败说明(int err) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT:
+            return "存档失败：存储空间已满，当前进度尚未保存。腾出空间后会自动再存。";
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return "存档失败：存档目录无法写入，当前进度尚未保存。恢复后会自动再存。";
+        default:
+            return "存档失败：写入存档出错，当前进度尚未保存。稍后会自动再试。";
+    }
+}
+
 bool 写入存档(plat::Storage& storage, const 基础& r, std::string* error) {
-    return storage.replace(k存档文件, encodeSave(r), error);
+    return 记录结果(storage, writeSaveFile(storage, encodeSave(r), error));
+}
+
+bool 恢复存档备份(plat::Engine& engine, const SaveGeneration& g, std::string* error) {
+    plat::Storage& storage = engine.storage();
+    SaveGenerations generations(storage);
+    auto bytes = generations.read(g, error);
+    if (!bytes) return false;
+    std::string why;
+    auto restored = decodeSave(*bytes, &why);
+    if (!restored) {
+        if (error) *error = "does not hold a record: " + why;
+        return false;
+    }
+    if (全局数据::数据 && !generations.take(encodeSave(*全局数据::数据), now(engine), true, error))
+        return false;
+    if (!记录结果(storage, writeSaveFile(storage, *bytes, error))) return false;
+    同步绑定密码(*restored, engine.credentials());
+    全局数据::数据 = restored;
+    if (savs::instance) savs::instance->jichu = restored;
+    return true;
 }
 
 bool 同步绑定密码(基础& r, plat::CredentialStore& store) {
@@ -62,6 +106,20 @@ void savs::awake() {
 }
 
 void savs::start() {
+    // The failure notice sits over every screen of the scene, above the tip line, until a save lands.
+    plat::Node& parent = node().parent() ? *node().parent() : node();
+    plat::Node& notice = parent.addChild("存档失败提示");
+    notice.setRect({0, 40, 1080, 90});
+    plat::Text& t = notice.addText();
+    t.setFontSize(30);
+    t.setColor({255, 96, 96, 255});
+    notice.setActive(false);
+    // Under the tip line, which stays the last thing drawn.
+    if (plat::Node* tip = parent.find("文本提示文本"); tip && tip != &notice)
+        notice.setSiblingIndex(tip->siblingIndex());
+    失败提示节点_ = plat::NodeRef(&notice);
+    刷新失败提示();
+
     // The web view has no screen to dim, so keeping it awake needs nothing here.
     if (全局梦境副本::是否跨场景) return;
     const 基础& r = *全局数据::数据;
@@ -77,13 +135,42 @@ void savs::fixedUpdate() {
     if (存档速度 >= 3) {
         if (推迟落盘())
             待落盘_ = true;
+        else if (跳过轮数_ > 0)
+            --跳过轮数_;
         else
-            存档();
+            自动存档();
         存档速度 = 0;
     } else {
         存档速度 += 0.02;
         if (待落盘_ && engine().wallMillis() - 落盘墙钟_ >= 落盘间隔毫秒) 存档();
     }
+    // Other writers of Save.data (the dream screens, a download) raise and clear the notice too.
+    if (显示中的失败提示_ != 存档失败提示) 刷新失败提示();
+}
+
+void savs::自动存档() {
+    if (存档()) {
+        if (连续失败_ > 0) plat::log().info("autosave works again after {} failed tries", 连续失败_);
+        连续失败_ = 0;
+        return;
+    }
+    ++连续失败_;
+    跳过轮数_ = (1 << std::min(连续失败_, 4)) - 1;
+    plat::log().warn("autosave failed {} times in a row; the next try in {} s", 连续失败_,
+                     (跳过轮数_ + 1) * 151 / 50.0);
+}
+
+void savs::刷新失败提示() {
+    显示中的失败提示_ = 存档失败提示;
+    plat::Node* n = 失败提示节点_.get();
+    if (!n) return;
+    n->text()->setText(存档失败提示);
+    n->setActive(!存档失败提示.empty());
+}
+
+void savs::保留一代(std::string_view bytes) {
+    std::string why;
+    SaveGenerations(engine().storage()).take(bytes, now(engine()), false, &why);
 }
 
 bool savs::推迟落盘() const {
@@ -112,8 +199,16 @@ bool savs::存档() {
         落盘模拟_ = engine().loop().seconds();
     }
     std::string error;
-    待落盘_ = !engine().storage().replace(k存档文件, encodeSave(*jichu, 秘钥), &error);
-    if (!待落盘_) return true;
+    auto& storage = engine().storage();
+    const std::string bytes = encodeSave(*jichu, 秘钥);
+    const bool ok = 记录结果(storage, writeSaveFile(storage, bytes, &error));
+    // With a wall interval a failed write is tried again an interval later; without one the
+    // autosave's own back-off decides, never every step.
+    待落盘_ = !ok && 落盘间隔毫秒 > 0;
+    if (ok) {
+        保留一代(bytes);
+        return true;
+    }
     plat::log().error("writing {} failed: {}", k存档文件, error);
     return false;
 }
@@ -147,13 +242,22 @@ std::string savs::另存(std::string_view file) {
 
 void savs::读取存档() {
     auto& storage = engine().storage();
+    std::string mainBytes;
     auto decode = [&](std::string_view file, std::string& why) -> std::shared_ptr<基础> {
         auto bytes = storage.read(file);
         if (!bytes) {
             why = "cannot be read";
             return nullptr;
         }
-        return decodeSave(*bytes, &why, 秘钥);
+        // A main file that parses but is not what the game wrote must not reach the live record, nor
+        // from there the backup, the only good copy left.
+        if (file == k存档文件 && checkSaveFile(storage, *bytes) == SaveCheck::Differs) {
+            why = "does not match the checksum in " + std::string(k存档校验文件);
+            return nullptr;
+        }
+        auto r = decodeSave(*bytes, &why, 秘钥);
+        if (r && file == k存档文件) mainBytes = std::move(*bytes);
+        return r;
     };
 
     std::string why;
@@ -163,6 +267,7 @@ void savs::读取存档() {
             bool hadPassword = r->绑定密码.has_value();
             启用(std::move(r));
             备份存档();
+            保留一代(mainBytes);
             载入之后(hadPassword);
             return;
         }
@@ -174,7 +279,10 @@ void savs::读取存档() {
         if (auto r = decode(k备份文件, backupWhy)) {
             bool hadPassword = r->绑定密码.has_value();
             // The unreadable main file may hold newer progress: keep it beside the restored one.
-            if (mainExists) 另存(k存档文件);
+            if (mainExists) {
+                另存(k存档文件);
+                待显示提示 = "存档已损坏，已从备份恢复，原存档已另存。";
+            }
             启用(std::move(r));
             plat::log().info("restored {} from {}", k存档文件, k备份文件);
             存档();
@@ -188,6 +296,26 @@ void savs::读取存档() {
     // moved is not written over for the rest of this run.
     if (mainExists && 另存(k存档文件).empty()) 保留存档_ = true;
     if (storage.exists(k备份文件) && 另存(k备份文件).empty()) 保留备份_ = true;
+
+    // The newest earlier save that still checks out is better than starting over.
+    SaveGenerations generations(storage);
+    for (const SaveGeneration& g : generations.list()) {
+        std::string gWhy;
+        auto bytes = generations.read(g, &gWhy);
+        auto r = bytes ? decodeSave(*bytes, &gWhy, 秘钥) : nullptr;
+        if (!r) {
+            plat::log().warn("读取失败: generation {}: {}", g.name, gWhy);
+            continue;
+        }
+        启用(std::move(r));
+        plat::log().warn("neither {} nor {} loads; restored the generation {}", k存档文件, k备份文件, g.name);
+        待显示提示 = "存档已损坏，已从" + 备份时间文本(g.taken) + "的存档备份恢复，原文件已另存。";
+        存档();
+        备份存档();
+        载入之后(false);
+        return;
+    }
+
     plat::log().error("no loadable save (main: {}; backup: {}); starting a new game",
                       mainExists ? why : "missing", backupWhy.empty() ? "missing" : backupWhy);
     待显示提示 = "存档无法读取，原文件已另存，已开始新游戏。";

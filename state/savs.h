@@ -7,17 +7,21 @@
 #include <string_view>
 
 #include "platform/component.h"
+#include "platform/datetime.h"
 #include "platform/ref.h"
 #include "state/record.h"
 #include "state/save_codec.h"
 
 namespace plat {
 class CredentialStore;
+class Engine;
 class Image;
 class Storage;
 }  // namespace plat
 
 namespace game {
+
+struct SaveGeneration;
 
 inline constexpr std::string_view k存档文件 = "Save.data";
 inline constexpr std::string_view k备份文件 = "Save.data1";
@@ -39,6 +43,8 @@ class savs : public plat::Component {
     // A tip for the shared tip line, left when both save files were unreadable; the tip line shows it
     // once and clears it.
     static inline std::string 待显示提示;
+    // While saving fails: why, for the notice that stays on screen until a save lands again.
+    static inline std::string 存档失败提示;
 
     void awake() override;
     void start() override;
@@ -56,6 +62,9 @@ class savs : public plat::Component {
     std::string 加密(std::string_view text) const { return scramble(text, 秘钥); }
 
   private:
+    void 自动存档();
+    void 刷新失败提示();
+    void 保留一代(std::string_view bytes);
     void 启用(std::shared_ptr<基础> r);
     void 载入之后(bool textHadPassword);
     std::string 另存(std::string_view file);
@@ -68,11 +77,26 @@ class savs : public plat::Component {
     // An unreadable file that could not be moved aside: kept as it is, never written over.
     bool 保留存档_ = false;
     bool 保留备份_ = false;
+    // Autosaves that failed in a row, and autosave turns still to skip before the next try: a disk that
+    // stays full is tried less and less often (at most every 16 turns, about 48 s).
+    int 连续失败_ = 0;
+    int 跳过轮数_ = 0;
+    plat::NodeRef 失败提示节点_;
+    std::string 显示中的失败提示_;
 };
+
+// The notice text for a save that failed with `err` (an errno), in the player's words.
+std::string 存档失败说明(int err);
 
 // Encodes the record and replaces Save.data in the storage directory: the one path for every other
 // writer of the save file (quit, dream screens).
 bool 写入存档(plat::Storage& storage, const 基础& r, std::string* error = nullptr);
+
+// Makes a generation the saved game: the live record is first kept as a generation of its own (so the
+// step can be undone), then the generation's record replaces Save.data and becomes the live record.
+// False, with the reason for the log, when the generation is damaged or cannot be written; nothing
+// changes then. The caller reloads the main scene so that every screen shows the restored record.
+bool 恢复存档备份(plat::Engine& engine, const SaveGeneration& g, std::string* error = nullptr);
 
 // A password carried by a loaded or downloaded text moves into the credential store for 绑定账号, and
 // the field is then filled from the store. True when the text carried one and it is now stored (the

@@ -421,6 +421,46 @@ TEST(Headless, ADamagedMainFileLoadsTheBackup) {
     }
 }
 
+// One bit of Save.data flipped on the disk so that the text still parses (9 diamonds become 8): the
+// checksum file catches it, the backup is loaded, and neither the backup nor the damaged file is written
+// over.
+TEST(Headless, AFlippedBitThatStillParsesLoadsTheBackupAndOverwritesNothingGood) {
+    TempDir dir;
+    prepareTwoGenerations(dir);
+    const std::string good = apptest::readFile(dir.file("Save.data"));
+    const std::string plain = game::scramble(good, kDefaultKey);
+    const size_t at = plain.find(R"("钻石":9)");
+    ASSERT_NE(at, std::string::npos);
+    std::string damaged = good;
+    damaged[at + std::string(R"("钻石":)").size()] ^= 1;
+    ASSERT_EQ(diamondsIn(dir.file("Save.data")), 9);
+    writeBytes(dir.file("Save.data"), damaged);
+    ASSERT_EQ(diamondsIn(dir.file("Save.data")), 8) << "the damage parses";
+    const std::string backup = apptest::readFile(dir.file("Save.data1"));
+
+    GameProcess g(apptest::headlessArgs(dir.path));
+    EXPECT_EQ(liveDiamonds(g), 5) << g.errorText();
+    ASSERT_EQ(g.request({{"op", "step"}, {"n", 1}})["ok"], true);
+    EXPECT_EQ(g.request({{"op", "text"}, {"path", "文本提示文本"}})["text"],
+              "存档已损坏，已从备份恢复，原存档已另存。");
+    EXPECT_EQ(apptest::readFile(dir.file("Save.data1")), backup) << "the good copy stays as it was";
+    EXPECT_EQ(diamondsIn(dir.file("Save.data")), 5);
+    std::vector<std::string> aside;
+    for (auto& name : filesIn(dir.path))
+        if (name.rfind("Save.data.unreadable-", 0) == 0) aside.push_back(name);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(apptest::readFile(dir.file(aside[0])), damaged);
+    ASSERT_EQ(g.request({{"op", "quit"}})["ok"], true);
+    EXPECT_EQ(g.wait(), 0);
+
+    // The next start loads the restored file without a word.
+    GameProcess again(apptest::headlessArgs(dir.path));
+    EXPECT_EQ(liveDiamonds(again), 5);
+    EXPECT_EQ(again.errorText().find("读取失败"), std::string::npos) << again.errorText();
+    again.closeInput();
+    EXPECT_EQ(again.wait(), 0);
+}
+
 TEST(Headless, BothFilesUnreadableAreKeptAsideAndANewGameStarts) {
     TempDir dir;
     writeBytes(dir.file("Save.data"), "not a save");

@@ -1,8 +1,16 @@
 // The settings panel on the real main scene: each control changes its setting at once, the players and
 // the frame rate follow, and everything is as it was after a restart.
 #include "shell/settings.h"
+
+#include <filesystem>
+#include <fstream>
+
 #include "platform/audio.h"
+#include "platform/storage.h"
 #include "shell_fixture.h"
+#include "state/game_config.h"
+#include "state/save_codec.h"
+#include "state/save_generations.h"
 
 namespace shelltest {
 namespace {
@@ -150,6 +158,92 @@ TEST_F(Settings, CloudSaveAndGiftCodesOpenFromThePanel) {
     click(std::string(kCard) + "打开礼包码");
     EXPECT_EQ(found("设置"), 0);
     EXPECT_EQ(found("CDKudp"), 1);
+}
+
+// Earlier saves, one per minute of play here, listed newest first behind the settings panel; restoring one
+// asks first, keeps the current progress as a generation of its own and reloads the game on the
+// restored record.
+TEST_F(Settings, EarlierSavesAreListedAndOneIsRestoredAfterAsking) {
+    struct Interval {
+        int saved = game::GameConfig::current().saveGenerationMinutes;
+        Interval() { game::GameConfig::current().saveGenerationMinutes = 1; }
+        ~Interval() { game::GameConfig::current().saveGenerationMinutes = saved; }
+    } oneMinute;
+    for (int diamonds : {100, 200, 300}) {
+        set("钻石", diamonds);
+        step(50 * 62);  // the first autosave a minute after the last generation takes the next
+    }
+    set("钻石", 999);
+    openPanel();
+    click(std::string(kCard) + "打开存档备份");
+    EXPECT_EQ(found("设置"), 0);
+    ASSERT_TRUE(shown("背景/存档备份"));
+    const std::string list = "背景/存档备份/面板/";
+    // The new game's own save, then one per minute.
+    const char* rows[] = {"2026年12月18日 00:33  第1关", "2026年12月18日 00:32  第1关",
+                          "2026年12月18日 00:31  第1关", "2026年12月18日 00:30  第1关"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(shown(list + "存档备份" + std::to_string(i)));
+        EXPECT_EQ(text(list + "存档备份" + std::to_string(i) + "/时间"), rows[i]);
+    }
+    EXPECT_FALSE(shown(list + "存档备份4"));
+    EXPECT_FALSE(shown(list + "无备份"));
+
+    // Asking first: cancelling changes nothing.
+    click(list + "存档备份1/恢复");
+    ASSERT_TRUE(shown("背景/存档备份/恢复确认"));
+    const std::string question = text("背景/存档备份/恢复确认/对话框/说明");
+    EXPECT_NE(question.find("2026年12月18日 00:32"), std::string::npos) << question;
+    EXPECT_NE(question.find("当前进度会先另存为一份存档备份"), std::string::npos) << question;
+    click("背景/存档备份/恢复确认/对话框/取消");
+    EXPECT_FALSE(shown("背景/存档备份/恢复确认"));
+    EXPECT_EQ(r().钻石, 999);
+
+    click(list + "存档备份1/恢复");
+    click("背景/存档备份/恢复确认/对话框/确定恢复");
+    step(2);
+    EXPECT_EQ(r().钻石, 200);
+    EXPECT_FALSE(shown("背景/存档备份")) << "the main scene was loaded again";
+    EXPECT_EQ(tip(), "已恢复到2026年12月18日 00:32的存档。");
+    std::string why;
+    auto saved = game::decodeSave(*plat::Storage(dir_).read("Save.data"), &why);
+    ASSERT_TRUE(saved) << why;
+    EXPECT_EQ(saved->钻石, 200);
+
+    // The progress it replaced is the newest generation now, so the step can be undone.
+    click("背景/载入设置面板");
+    click(std::string(kCard) + "打开存档备份");
+    click(list + "存档备份0/恢复");
+    click("背景/存档备份/恢复确认/对话框/确定恢复");
+    step(2);
+    EXPECT_EQ(r().钻石, 999);
+}
+
+TEST_F(Settings, ADamagedEarlierSaveCannotBeChosenAndAnEmptyListSaysSo) {
+    const std::string list = "背景/存档备份/面板/";
+    auto reopen = [&] {
+        if (shown("背景/存档备份")) click(list + "关闭按钮");
+        click("背景/载入设置面板");
+        click(std::string(kCard) + "打开存档备份");
+    };
+    // The new game kept its first save.
+    auto all = game::SaveGenerations(engine_->storage()).list();
+    ASSERT_EQ(all.size(), 1u);
+    const std::string file = dir_ + "/generations/" + all[0].name;
+    reopen();
+    EXPECT_EQ(text(list + "存档备份0/时间"), "2026年12月18日 00:30  第1关");
+    EXPECT_TRUE(node(list + "存档备份0/恢复")->button()->interactable());
+
+    std::ofstream(file, std::ios::binary) << "damaged";
+    reopen();
+    EXPECT_EQ(text(list + "存档备份0/时间"), "2026年12月18日 00:30  （已损坏）");
+    EXPECT_FALSE(node(list + "存档备份0/恢复")->button()->interactable());
+
+    std::filesystem::remove(file);
+    reopen();
+    EXPECT_TRUE(shown(list + "无备份"));
+    EXPECT_FALSE(shown(list + "存档备份0"));
 }
 
 }  // namespace

@@ -79,4 +79,13 @@ std::vector<std::string> topLevelKeys(const std::string& s) {
     return keys;
 }
 
+std::string flipBitAfter(const std::string& saveBytes, const std::string& plainNeedle) {
+    const std::string plain = game::scramble(saveBytes, kFixtureKey);
+    const size_t at = plain.find(plainNeedle);
+    EXPECT_NE(at, std::string::npos) << plainNeedle;
+    std::string out = saveBytes;
+    if (at != std::string::npos) out[at + plainNeedle.size()] ^= 1;
+    return out;
+}
+
 }  // namespace statetest

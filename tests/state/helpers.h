@@ -89,6 +89,11 @@ inline std::unique_ptr<plat::Engine> makeEngine(const TempDir& dir) {
 // each item with attribute and skill lines.
 game::基础 fullRecord(int heroes, int items);
 
+// The save file's bytes with one bit flipped: the lowest bit of the first character after `plainNeedle` in
+// the unscrambled text (scrambling keeps every character's byte length, so offsets agree). A digit after
+// the needle stays a digit, so the damaged file still parses.
+std::string flipBitAfter(const std::string& saveBytes, const std::string& plainNeedle);
+
 // The top-level keys of a compact JSON object, in order (strings are skipped properly).
 std::vector<std::string> topLevelKeys(const std::string& json);
 

@@ -10,9 +10,12 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/net_clients.h"
+#include "platform/storage.h"
 #include "state/game_config.h"
 #include "state/record_json.h"
 #include "state/registries.h"
+#include "state/save_generations.h"
+#include "state/save_sum.h"
 #include "state/savs.h"
 #include "tests/state/helpers.h"
 
@@ -71,11 +74,12 @@ class SavsTest : public ::testing::Test {
         return r;
     }
     void put(const std::string& file, const game::基础& r) { dir.write(file, game::encodeSave(r)); }
-    // Counts whole-file writes from now on.
+    // Counts saves of Save.data from now on: each replaces the checksum file, then Save.data.
     int* countWrites() {
         auto n = std::make_shared<int>(0);
-        engine->storage().setFaultHook([n](plat::IoStep s) {
-            if (s == plat::IoStep::Rename) ++*n;
+        auto renames = std::make_shared<int>(0);
+        engine->storage().setFaultHook([n, renames](plat::IoStep s) {
+            if (s == plat::IoStep::Rename && ++*renames % 2 == 0) ++*n;
             return 0;
         });
         writes_ = n;
@@ -149,21 +153,36 @@ TEST_F(SavsTest, UnreadableMainFileFallsBackAndIsKeptAside) {
     struct Case {
         const char* name;
         std::string mainBytes;
+        std::string written;  // what the game last wrote there, when it kept a checksum of it
     };
     const std::string good = game::encodeSave(statetest::fullRecord(2, 1));
+    game::基础 rich = statetest::fullRecord(2, 1);
+    rich.金币 = 9999;
+    const std::string richBytes = game::encodeSave(rich);
     const Case cases[] = {
-        {"garbage", "garbage"},
-        {"empty", ""},
-        {"one character", game::scramble("{", game::currentSaveKey())},
-        {"braces only", game::scramble("{}", game::currentSaveKey())},
-        {"no heroes", game::scramble(R"({"金币":5,"角色":[]})", game::currentSaveKey())},
-        {"cut off", good.substr(0, good.size() / 2) + game::scramble("}", game::currentSaveKey())},
+        {"garbage", "garbage", ""},
+        {"empty", "", ""},
+        {"one character", game::scramble("{", game::currentSaveKey()), ""},
+        {"braces only", game::scramble("{}", game::currentSaveKey()), ""},
+        {"no heroes", game::scramble(R"({"金币":5,"角色":[]})", game::currentSaveKey()), ""},
+        {"cut off", good.substr(0, good.size() / 2) + game::scramble("}", game::currentSaveKey()), ""},
+        // Still parses, to 8999 gold: only the checksum tells.
+        {"one bit flipped in a digit", statetest::flipBitAfter(richBytes, R"("金币":)"), richBytes},
+        {"one bit flipped in a key", statetest::flipBitAfter(richBytes, R"("周)"), richBytes},
+        {"the checksum file is damaged", richBytes, "-"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir d;
         game::基础 r = statetest::fullRecord(3, 0);
         r.金币 = 31337;
+        if (c.written == "-") {
+            d.write("Save.sum", "not a checksum\n");
+        } else if (!c.written.empty()) {
+            plat::Storage storage(d.path());
+            ASSERT_TRUE(game::writeSaveFile(storage, c.written));
+            ASSERT_NE(game::decodeSave(c.mainBytes, nullptr), nullptr) << "the damage must still parse";
+        }
         d.write("Save.data", c.mainBytes);
         d.write("Save.data1", game::encodeSave(r));
         const std::string backup = d.read("Save.data1");
@@ -179,6 +198,13 @@ TEST_F(SavsTest, UnreadableMainFileFallsBackAndIsKeptAside) {
         auto aside = d.namesStartingWith("Save.data.unreadable-20261218-003007");
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(d.read(aside[0]), c.mainBytes);
+        EXPECT_EQ(game::savs::待显示提示, "存档已损坏，已从备份恢复，原存档已另存。");
+        game::savs::待显示提示.clear();
+        // The restored file carries a checksum: the next start loads it without a word.
+        game::全局数据::数据 = std::make_shared<game::基础>();
+        e = statetest::makeEngine(d);
+        e->root().addChild("savs").addComponent<game::savs>();
+        EXPECT_EQ(game::全局数据::数据->金币, 31337.0);
         EXPECT_TRUE(game::savs::待显示提示.empty());
     }
 }
@@ -317,6 +343,73 @@ TEST_F(SavsTest, ScriptedRunsWriteAtMostOncePerWallIntervalWhileAhead) {
     EXPECT_EQ(*writes, 7);
     EXPECT_EQ(load("Save.data")->金币, 77.0);
     config = saved;
+}
+
+TEST_F(SavsTest, AFailingAutosaveShowsWhyUntilASaveLandsAndTriesLessOften) {
+    struct Case {
+        int err;
+        const char* words;
+    } cases[] = {{ENOSPC, "存储空间已满"}, {EROFS, "存档目录无法写入"}, {EIO, "写入存档出错"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        engine.reset();
+        start();
+        engine->loop().advanceSteps(1);
+        plat::Node* notice = engine->find("存档失败提示");
+        ASSERT_TRUE(notice);
+        EXPECT_FALSE(notice->activeSelf()) << "nothing to say while saves land";
+
+        int tries = 0;
+        engine->storage().setFaultHook([&](plat::IoStep step) {
+            if (step != plat::IoStep::Open) return 0;
+            ++tries;
+            return c.err;
+        });
+        engine->loop().advanceSteps(151);
+        EXPECT_EQ(tries, 1);
+        ASSERT_TRUE(notice->activeSelf());
+        EXPECT_EQ(notice->text()->text().rfind("存档失败：", 0), 0u) << notice->text()->text();
+        EXPECT_NE(notice->text()->text().find(c.words), std::string::npos) << notice->text()->text();
+        // 39 more autosave turns: tries after 2, 4, 8 and 16 turns, not 39.
+        engine->loop().advanceSteps(151 * 39);
+        EXPECT_EQ(tries, 5);
+        EXPECT_TRUE(notice->activeSelf());
+
+        // The disk takes writes again: the next try lands (at the latest 16 turns on) and the notice goes.
+        engine->storage().setFaultHook({});
+        const std::string before = dir.read("Save.data");
+        game::全局数据::数据->钻石 = 4321;
+        engine->loop().advanceSteps(151 * 16);
+        EXPECT_FALSE(notice->activeSelf());
+        EXPECT_TRUE(game::savs::存档失败提示.empty());
+        EXPECT_EQ(load("Save.data")->钻石, 4321);
+        // And autosaves come every turn again.
+        game::全局数据::数据->钻石 = 4322;
+        engine->loop().advanceSteps(151);
+        EXPECT_EQ(load("Save.data")->钻石, 4322);
+    }
+}
+
+TEST_F(SavsTest, WhenNeitherFileLoadsTheNewestGoodGenerationDoes) {
+    game::SaveGenerations generations(dir.path(), 8, 60);
+    game::基础 older = statetest::fullRecord(2, 0);
+    older.金币 = 4444;
+    game::基础 newer = older;
+    newer.金币 = 5555;
+    ASSERT_TRUE(generations.take(game::encodeSave(older), *plat::DateTime::fromFields(2026, 12, 16, 8)));
+    ASSERT_TRUE(generations.take(game::encodeSave(newer), *plat::DateTime::fromFields(2026, 12, 17, 9, 5)));
+    // The newest one is damaged on the disk: it checks itself and is passed over.
+    const auto newest = generations.list().front();
+    dir.write("generations/" + newest.name, statetest::flipBitAfter(game::encodeSave(newer), R"("金币":)"));
+    dir.write("Save.data", "broken main");
+    dir.write("Save.data1", "broken backup");
+    start();
+    EXPECT_EQ(game::全局数据::数据->金币, 4444.0);
+    EXPECT_EQ(game::savs::待显示提示, "存档已损坏，已从2026年12月16日 08:00的存档备份恢复，原文件已另存。");
+    EXPECT_EQ(load("Save.data")->金币, 4444.0);
+    EXPECT_EQ(load("Save.data1")->金币, 4444.0);
+    EXPECT_EQ(dir.namesStartingWith("Save.data.unreadable-").size(), 1u);
+    EXPECT_EQ(dir.namesStartingWith("Save.data1.unreadable-").size(), 1u);
 }
 
 TEST_F(SavsTest, AudioSettingsAppliedWhenTheScreenFirstRuns) {

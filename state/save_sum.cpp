@@ -1,0 +1,109 @@
+#include "state/save_sum.h"
+
+#include <array>
+#include <charconv>
+#include <optional>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/storage.h"
+#include "state/savs.h"
+
+namespace game {
+
+namespace {
+
+// One line of the side file: "<checksum, 8 hex digits> <size in bytes>".
+struct Entry {
+    uint32_t sum = 0;
+    uint64_t size = 0;
+    bool operator==(const Entry&) const = default;
+};
+
+Entry entryOf(std::string_view bytes) {
+    return {saveChecksum(bytes), bytes.size()};
+}
+
+std::string format(const std::vector<Entry>& entries) {
+    std::string out;
+    for (const Entry& e : entries) {
+        char line[40];
+        std::snprintf(line, sizeof line, "%08x %llu\n", e.sum, static_cast<unsigned long long>(e.size));
+        out += line;
+    }
+    return out;
+}
+
+// The entries of a side file; nothing when it is not one we wrote (one or two well-formed lines).
+std::optional<std::vector<Entry>> parse(std::string_view text) {
+    std::vector<Entry> entries;
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        if (end == std::string_view::npos) return std::nullopt;
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        Entry e;
+        if (line.size() < 10 || line[8] != ' ') return std::nullopt;
+        auto [p1, ec1] = std::from_chars(line.data(), line.data() + 8, e.sum, 16);
+        auto [p2, ec2] = std::from_chars(line.data() + 9, line.data() + line.size(), e.size);
+        if (ec1 != std::errc() || p1 != line.data() + 8 || ec2 != std::errc() ||
+            p2 != line.data() + line.size())
+            return std::nullopt;
+        entries.push_back(e);
+    }
+    if (entries.empty() || entries.size() > 2) return std::nullopt;
+    return entries;
+}
+
+const std::array<uint32_t, 256>& crcTable() {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+uint32_t saveChecksum(std::string_view bytes) {
+    const auto& t = crcTable();
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) c = t[(c ^ b) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+SaveCheck checkSaveFile(const plat::Storage& storage, std::string_view bytes) {
+    if (!storage.exists(k存档校验文件)) return SaveCheck::NoSideFile;
+    auto text = storage.read(k存档校验文件);
+    auto entries = text ? parse(*text) : std::nullopt;
+    if (!entries) {
+        // Without a checksum to hold it to, the file is not trusted: on doubt nothing is written over.
+        plat::log().warn("{} is not a checksum list; {} is treated as changed", k存档校验文件, k存档文件);
+        return SaveCheck::Differs;
+    }
+    const Entry e = entryOf(bytes);
+    for (const Entry& known : *entries)
+        if (known == e) return SaveCheck::Matches;
+    return SaveCheck::Differs;
+}
+
+bool writeSaveFile(plat::Storage& storage, std::string_view bytes, std::string* error) {
+    std::vector<Entry> entries{entryOf(bytes)};
+    // The file on the disk stays acceptable while it is being replaced, if it was acceptable before: a
+    // crash between the two replaces, or a failed second one, leaves it in place.
+    if (auto current = storage.read(k存档文件)) {
+        const Entry old = entryOf(*current);
+        if (old != entries[0] && checkSaveFile(storage, *current) != SaveCheck::Differs)
+            entries.push_back(old);
+    }
+    // A side file that did not land must not be followed by a Save.data it does not name.
+    if (!storage.replace(k存档校验文件, format(entries), error)) return false;
+    return storage.replace(k存档文件, bytes, error);
+}
+
+}  // namespace game
