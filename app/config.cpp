@@ -59,13 +59,17 @@ auto gameString(std::string game::GameConfig::*field, Check check) {
     };
 }
 
-auto timeoutMs(int game::GameConfig::*field) {
-    return [field](const toml::node& n, AppConfig& c) {
+auto gameInteger(int game::GameConfig::*field, int64_t lowest, int64_t highest) {
+    return [field, lowest, highest](const toml::node& n, AppConfig& c) {
         auto v = asInteger(n);
-        if (!v || *v < 1 || *v > 600000) return false;
+        if (!v || *v < lowest || *v > highest) return false;
         c.game.*field = int(*v);
         return true;
     };
+}
+
+auto timeoutMs(int game::GameConfig::*field) {
+    return gameInteger(field, 1, 600000);
 }
 
 auto giftCode(size_t index) {
@@ -91,12 +95,7 @@ const std::vector<Setting>& settings() {
                          return true;
                      }});
         t.push_back({"save.durable_interval_ms", "an integer from 0 to 3600000", Value,
-                     [](const toml::node& n, AppConfig& c) {
-                         auto v = asInteger(n);
-                         if (!v || *v < 0 || *v > 3600000) return false;
-                         c.game.durableIntervalMs = int(*v);
-                         return true;
-                     }});
+                     gameInteger(&game::GameConfig::durableIntervalMs, 0, 3600000)});
         t.push_back({"online.save_server", "HOST:PORT with a port from 1 to 65535", Text,
                      gameString(&game::GameConfig::saveServer,
                                 [](const std::string& s) { return parseHostPort(s, 1); })});
@@ -149,20 +148,10 @@ const std::vector<Setting>& settings() {
                      stringSetting(&AppConfig::webRoot)});
         t.push_back({"web.assets", "a folder path (empty for the installed one)", Text,
                      stringSetting(&AppConfig::assetsRoot)});
-        t.push_back(
-            {"save.generations", "an integer from 2 to 12", Value, [](const toml::node& n, AppConfig& c) {
-                 auto v = asInteger(n);
-                 if (!v || *v < 2 || *v > 12) return false;
-                 c.game.saveGenerations = int(*v);
-                 return true;
-             }});
+        t.push_back({"save.generations", "an integer from 2 to 12", Value,
+                     gameInteger(&game::GameConfig::saveGenerations, 2, 12)});
         t.push_back({"save.generation_minutes", "an integer from 1 to 10080", Value,
-                     [](const toml::node& n, AppConfig& c) {
-                         auto v = asInteger(n);
-                         if (!v || *v < 1 || *v > 10080) return false;
-                         c.game.saveGenerationMinutes = int(*v);
-                         return true;
-                     }});
+                     gameInteger(&game::GameConfig::saveGenerationMinutes, 1, 10080)});
         return t;
     }();
     return table;
