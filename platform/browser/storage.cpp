@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -24,6 +25,17 @@ EM_JS(int, idle_file_replace, (const char* name, const char* bytes, int size), {
 });
 EM_JS(int, idle_file_rename, (const char* from, const char* to), {
     return Module.idleHost.rename(UTF8ToString(from), UTF8ToString(to)) ? 1 : 0;
+});
+EM_JS(int, idle_file_remove, (const char* name), {
+    return Module.idleHost.remove(UTF8ToString(name)) ? 1 : 0;
+});
+// The table's names, one a line, in a buffer the caller frees.
+EM_JS(char*, idle_file_names, (), {
+    const text = Array.from(Module.idleHost.files.keys()).join('\n');
+    const size = lengthBytesUTF8(text) + 1;
+    const out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
 });
 // clang-format on
 
@@ -71,7 +83,9 @@ std::optional<std::string> Storage::read(std::string_view name) const {
 }
 
 bool Storage::replace(std::string_view name, std::string_view bytes, std::string* error, unsigned) {
-    auto fail = [&](const std::string& why) {
+    lastError_ = 0;
+    auto fail = [&](const std::string& why, int err = EIO) {
+        lastError_ = err;
         log().error("storage: replacing {} failed: {}", path(name), why);
         if (error) *error = why;
         return false;
@@ -79,7 +93,7 @@ bool Storage::replace(std::string_view name, std::string_view bytes, std::string
     if (!validName(name)) return fail("not a file name");
     // The page has one step: the transaction that puts the bytes.
     if (int err = fault(IoStep::Write))
-        return fail(std::string(ioStepName(IoStep::Write)) + ": " + describe(err));
+        return fail(std::string(ioStepName(IoStep::Write)) + ": " + describe(err), err);
     if (!idle_file_replace(std::string(name).c_str(), bytes.data(), int(bytes.size())))
         return fail("the page's storage refused the file");
     return true;
@@ -101,6 +115,28 @@ std::string Storage::moveAside(std::string_view name, std::string_view suffix) {
         return {};
     }
     return to;
+}
+
+bool Storage::remove(std::string_view name) {
+    if (!validName(name)) return false;
+    if (exists(name)) idle_file_remove(std::string(name).c_str());
+    return true;
+}
+
+// One table holds every folder's files; the callers pick theirs by name.
+std::vector<std::string> Storage::list() const {
+    std::vector<std::string> names;
+    char* text = idle_file_names();
+    std::string_view all(text);
+    while (!all.empty()) {
+        const size_t end = all.find('\n');
+        std::string_view name = all.substr(0, end);
+        if (validName(name)) names.emplace_back(name);
+        if (end == std::string_view::npos) break;
+        all.remove_prefix(end + 1);
+    }
+    std::free(text);
+    return names;
 }
 
 bool Storage::ensureDir(std::string*) const {

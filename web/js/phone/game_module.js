@@ -26,7 +26,7 @@ function withBytes(M, bytes, fn) {
 
 const encoder = new TextEncoder();
 
-// env: { files: Map<name, Uint8Array>, keep?: { put(name, bytes), move(from, to, bytes) },
+// env: { files: Map<name, Uint8Array>, keep?: { put(name, bytes), move(from, to, bytes), remove(name) },
 //        deliver?(text), fetch?, WebSocket?, openPage?(url), locateFile?, wasmBinary?, print?, printErr? }
 export async function loadGame(createModule, env) {
   let M = null;
@@ -42,6 +42,11 @@ export async function loadGame(createModule, env) {
     replace(name, bytes) {
       files.set(name, bytes);
       env.keep?.put(name, bytes);
+      return true;
+    },
+    remove(name) {
+      files.delete(name);
+      env.keep?.remove(name);
       return true;
     },
     rename(from, to) {

@@ -63,6 +63,7 @@ function keeper(db) {
         s.put(bytes, to);
         s.delete(from);
       }),
+    remove: (name) => run((s) => s.delete(name)),
   };
 }
 
