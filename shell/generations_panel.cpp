@@ -70,10 +70,12 @@ void 存档备份::start() {
 }
 
 void 存档备份::刷新() {
+    plat::Node* card = 卡片_;
+    if (!card) return;
     列表_ = SaveGenerations(engine().storage()).list();
     if (列表_.size() > size_t(k最多行数)) 列表_.resize(k最多行数);
     for (int i = 0; i < k最多行数; ++i) {
-        plat::Node* row = 卡片_->find(行名(i));
+        plat::Node* row = card->find(行名(i));
         if (!row) continue;
         const bool used = i < int(列表_.size());
         row->setActive(used);
@@ -88,7 +90,7 @@ void 存档备份::刷新() {
         row->find("时间")->text()->setText(line);
         row->find("恢复")->button()->setInteractable(r != nullptr);
     }
-    卡片_->find("无备份")->setActive(列表_.empty());
+    card->find("无备份")->setActive(列表_.empty());
 }
 
 void 存档备份::选择(int i) {

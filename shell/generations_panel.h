@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/component.h"
-#include "platform/node.h"
+#include "platform/ref.h"
 #include "state/save_generations.h"
 
 namespace game {
@@ -28,7 +28,7 @@ class 存档备份 : public plat::Component {
     void 关闭按钮();
 
   private:
-    plat::Node* 卡片_ = nullptr;
+    plat::NodeRef 卡片_;
     plat::NodeRef 确认_;
     std::vector<SaveGeneration> 列表_;
     int 选中_ = -1;
