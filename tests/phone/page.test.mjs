@@ -159,13 +159,18 @@ test('a damaged IndexedDB entry is a damaged file: kept aside, the backup or a n
     { what: 'bytes no reader takes', damage: { 'Save.data': [0, 1, 2, 255, 254] }, restored: true },
     { what: 'an object, not bytes', damage: { 'Save.data': { object: { x: 1 } } }, restored: true },
     { what: 'text cut short', damage: { 'Save.data': good.slice(0, good.length >> 1) }, restored: true },
-    { what: 'both files damaged', damage: { 'Save.data': { text: 'not a save' }, 'Save.data1': { object: 7 } }, restored: false },
+    // Both damaged: the newest earlier save the game kept, and only without one a new game.
+    { what: 'both files damaged', damage: { 'Save.data': { text: 'not a save' }, 'Save.data1': { object: 7 } }, restored: false, earlier: true },
+    { what: 'both files damaged, no earlier save', damage: { 'Save.data': { text: 'not a save' }, 'Save.data1': { object: 7 } }, restored: false, earlier: false },
   ];
+  const earlierSave = /^Save-\d{8}-\d{6}-[0-9a-f]{8}\.data$/;
   for (const c of cases) {
     // Away from the game (a file of the same origin), so nothing writes while the entries change; the
     // copies earlier cases kept aside go.
     await page.goto(`${url}sw.js`);
-    const aside = Object.keys(await entries(page)).filter((k) => k.includes('.unreadable-'));
+    const aside = Object.keys(await entries(page)).filter(
+      (k) => k.includes('.unreadable-') || (c.earlier === false && earlierSave.test(k)),
+    );
     await page.evaluate(
       (names) =>
         new Promise((resolve) => {
@@ -191,7 +196,8 @@ test('a damaged IndexedDB entry is a damaged file: kept aside, the backup or a n
       assert.equal(await page.getByText(tip).count(), 0, `${c.what}: no new game`);
     } else {
       assert.ok(Object.keys(after).some((k) => k.startsWith('Save.data1.unreadable-')), 'the damaged backup is kept aside too');
-      await page.getByText(tip).first().waitFor({ timeout: 5000 });
+      if (c.earlier) await page.getByText(/^存档已损坏，已从.*的存档备份恢复，原文件已另存。$/).first().waitFor({ timeout: 5000 });
+      else await page.getByText(tip).first().waitFor({ timeout: 5000 });
     }
     assert.ok(Array.isArray(after['Save.data']), `${c.what}: a readable save is written again`);
   }
