@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gcc_warnings.h"
 #include "platform/node.h"
 #include "platform/utf8.h"
 
@@ -10,7 +11,10 @@ namespace plat::input {
 namespace {
 
 std::string quoted(const Node& n) {
+    // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.
+    IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
     return "'" + n.path() + "'";
+    IDLE_GCC_FALSE_WARNING_END
 }
 
 // The first display group from the node up that keeps touches from it, with why.
