@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/web_text.h"
+
 namespace svc {
 namespace {
 
@@ -16,13 +18,6 @@ std::string hex(const unsigned char* p, size_t n) {
         out += digits[p[i] & 15];
     }
     return out;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 std::string get(const Query& q, const char* key) {
@@ -60,31 +55,17 @@ std::string jsonString(std::string_view s) {
 
 Query parseQuery(std::string_view query) {
     Query out;
-    auto decode = [](std::string_view s, std::string& to) {
-        for (size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == '+') {
-                to += ' ';
-            } else if (s[i] == '%') {
-                if (i + 2 >= s.size() || hexValue(s[i + 1]) < 0 || hexValue(s[i + 2]) < 0) return false;
-                to += static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
-                i += 2;
-            } else {
-                to += s[i];
-            }
-        }
-        return true;
-    };
     while (!query.empty()) {
         size_t amp = query.find('&');
         std::string_view part = query.substr(0, amp);
         query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
         if (part.empty()) continue;
         size_t eq = part.find('=');
-        std::string key, value;
-        if (!decode(part.substr(0, eq), key) ||
-            (eq != std::string_view::npos && !decode(part.substr(eq + 1), value)))
-            return {};
-        out.emplace(std::move(key), std::move(value));
+        auto key = plat::percentDecode(part.substr(0, eq), true);
+        auto value = eq == std::string_view::npos ? std::optional<std::string>(std::string())
+                                                  : plat::percentDecode(part.substr(eq + 1), true);
+        if (!key || !value) return {};
+        out.emplace(std::move(*key), std::move(*value));
     }
     return out;
 }
