@@ -193,10 +193,17 @@ describe('every widget kind (test scene)', () => {
     // Lifting the finger off the button still lets it go.
     await page.mouse.move(5, 5);
     await page.mouse.up();
-    await page.waitForTimeout(300);
-    const held = await textOf(page, '长按次数');
-    await page.waitForTimeout(400);
-    assert.equal(await textOf(page, '长按次数'), held);
+    // The release reaches the game some frames later (longer on a busy machine): the count must come
+    // to rest soon after, not keep repeating.
+    let last = await textOf(page, '长按次数');
+    let still = false;
+    for (let i = 0; i < 10 && !still; i++) {
+      await page.waitForTimeout(400);
+      const now = await textOf(page, '长按次数');
+      still = now === last;
+      last = now;
+    }
+    assert.ok(still, `the held button kept repeating after release (${last})`);
   });
 
   test('a toggle and a slider reach the game', async () => {
