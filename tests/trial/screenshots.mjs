@@ -75,8 +75,18 @@ async function main() {
     await byPath(page, `${run}/奖励组件`).waitFor({ state: 'visible', timeout: 20000 });
     await settle();
     await shot('trial-reward.png');
-    await byPath(page, `${run}/奖励组件/奖励面板/奖励获得1`).click();
-    await byPath(page, `${run}/显示角色属性`).click();
+    // The quick hero may fell the next boss at once, and its reward choice then covers the party
+    // button: take each reward that opens until the button takes the tap.
+    for (let tries = 0; ; tries++) {
+      if (await byPath(page, `${run}/奖励组件`).isVisible())
+        await byPath(page, `${run}/奖励组件/奖励面板/奖励获得1`).click({ timeout: 2000 }).catch(() => {});
+      try {
+        await byPath(page, `${run}/显示角色属性`).click({ timeout: 2000 });
+        break;
+      } catch (e) {
+        if (tries >= 10) throw e;
+      }
+    }
     await settle();
     await shot('trial-party.png');
     console.log(`pictures in ${screens.outDir}`);
