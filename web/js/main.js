@@ -9,20 +9,34 @@ import { View } from './view.js';
 
 const DESIGN_W = 1080;
 const DESIGN_H = 1920;
+// Portrait phones run from 9:16 to 9:21: within that the canvas takes the screen's own shape, filling
+// it edge to edge; a squarer screen shows the 9:16 canvas whole, a longer one the 9:21 canvas.
+const TALLEST_H = (DESIGN_W * 21) / 9;
+// What a finger and an eye need, in CSS pixels, whatever the scale.
+const MIN_TARGET_PX = 44;
+const MIN_TEXT_PX = 12;
 
 const stage = document.getElementById('stage');
 const canvas = document.getElementById('canvas');
 const status = document.getElementById('status');
 const hint = document.getElementById('sound-hint');
 
+// The canvas for a stage of w × h CSS pixels: its design height, the scale and where it sits.
+function fitCanvas(w, h) {
+  const height = Math.max(DESIGN_H, Math.min(TALLEST_H, (DESIGN_W * h) / Math.max(1, w)));
+  const scale = Math.min(w / DESIGN_W, h / height);
+  return { height, scale, x: (w - DESIGN_W * scale) / 2, y: (h - height * scale) / 2 };
+}
+
 function layout() {
-  const w = stage.clientWidth;
-  const h = stage.clientHeight;
-  const scale = Math.min(w / DESIGN_W, h / DESIGN_H);
-  const x = (w - DESIGN_W * scale) / 2;
-  const y = (h - DESIGN_H * scale) / 2;
-  canvas.style.transform = `translate(${x}px, ${y}px) scale(${scale})`;
-  document.documentElement.style.setProperty('--scale', String(scale));
+  const fit = fitCanvas(stage.clientWidth, stage.clientHeight);
+  canvas.style.height = fit.height + 'px';
+  canvas.style.transform = `translate(${fit.x}px, ${fit.y}px) scale(${fit.scale})`;
+  const root = document.documentElement.style;
+  root.setProperty('--scale', String(fit.scale));
+  root.setProperty('--ky', String(fit.height / DESIGN_H));
+  root.setProperty('--min-target', MIN_TARGET_PX / fit.scale + 'px');
+  root.setProperty('--min-text', MIN_TEXT_PX / fit.scale + 'px');
 }
 
 function showStatus(text) {

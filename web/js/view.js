@@ -1,5 +1,7 @@
 // The DOM side of the tree: one absolutely placed element per node on the 1080 × 1920 design canvas,
-// children after the node's own widget layer so that they draw on top of it, in order.
+// children after the node's own widget layer so that they draw on top of it, in order. The canvas is as
+// tall as the screen's shape asks (main.js): heights and vertical positions stretch by --ky, widths and
+// text sizes do not, so a taller phone gets taller screens rather than empty bars.
 import { parseRichText, cssColor, rgba } from './richtext.js';
 import { iconUrl, placeholderHue } from './sprites.js';
 
@@ -14,6 +16,15 @@ function div(cls) {
 
 function px(v) {
   return v + 'px';
+}
+
+function stretched(v) {
+  return `calc(${v}px * var(--ky, 1))`;
+}
+
+// Never below the smallest size that reads on the phone (main.js sets it for the screen's scale).
+function readable(size) {
+  return `max(${size}px, var(--min-text, 0px))`;
 }
 
 // A colour of the sprite table ("#RRGGBB") multiplied by an image tint (0..255 each).
@@ -86,9 +97,9 @@ export class View {
     if (has('r')) {
       const [x, y, w, h] = n.r;
       el.style.left = px(x);
-      el.style.top = px(y);
+      el.style.top = stretched(y);
       el.style.width = px(w);
-      el.style.height = px(h);
+      el.style.height = stretched(h);
     }
     if (has('a')) el.classList.toggle('hidden', !n.a);
     if (has('an')) el.classList.toggle('anim', n.an);
@@ -180,7 +191,7 @@ export class View {
     const box = this.layer(el, 'txBox', 'tx');
     const t = n.tx;
     box.style.color = cssColor(t.c);
-    box.style.fontSize = px(t.z);
+    box.style.fontSize = readable(t.z);
     box.style.justifyContent = ALIGN[t.al] ?? 'center';
     box.style.textAlign = TEXT_ALIGN[t.al] ?? 'center';
     const inner = document.createElement('span');
@@ -282,6 +293,6 @@ export class View {
     else field.removeAttribute('maxlength');
     // The player's own typing wins while the field has the focus.
     if (document.activeElement !== field) field.value = s.s;
-    field.style.fontSize = px(Math.max(20, Math.min(n.r[3] * 0.5, 64)));
+    field.style.fontSize = readable(Math.max(20, Math.min(n.r[3] * 0.5, 64)));
   }
 }

@@ -73,10 +73,14 @@ describe('main scene', () => {
       await page.evaluate((i) => document.querySelectorAll('.tx')[i].setAttribute('data-probe', '1'), idx);
       const fonts = await fontsOf(page, '[data-probe="1"]');
       assert.ok(fonts.some((f) => /CJK|Han|Hei|PingFang|YaHei/i.test(f)), 'fonts used: ' + fonts.join(', '));
-      // The canvas keeps its portrait shape inside the window.
+      // The canvas stays a portrait between 9:16 and 9:21 inside the window: a phone's own shape
+      // fills it, a wide window shows the 9:16 canvas at its whole height.
       const box = await page.locator('#canvas').boundingBox();
-      assert.ok(Math.abs(box.width / box.height - 1080 / 1920) < 0.01);
+      const aspect = box.height / box.width;
+      assert.ok(aspect >= 16 / 9 - 0.01 && aspect <= 21 / 9 + 0.01, `canvas ${box.width}×${box.height}`);
       assert.ok(box.width <= size.width + 1 && box.height <= size.height + 1);
+      if (label === 'phone') assert.ok(box.width >= size.width - 1 && box.height >= size.height - 1, 'no bars on a phone');
+      else assert.ok(box.height >= size.height - 1 && Math.abs(aspect - 16 / 9) < 0.01);
       await page.screenshot({ path: path.join(shotDir(), `main-${label}.png`) });
       assert.deepEqual(page.errors, []);
       await page.close();
