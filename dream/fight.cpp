@@ -171,6 +171,8 @@ ZhanDou& ZhanDou::创建(plat::Node& root) {
                            plat::Align::Center, colour::kDim);
 
     文本(root, "角色名字", {0, 1080, 1080, 70}, "无名", 48, plat::Align::Center, colour::kGreen);
+    // The dream hero faces the enemy; its damage numbers rise over it as the enemy's do over the enemy.
+    ui::picture(root, "角色图片", {440, 1150, 200, 200}, "fuben1/主角");
     z.角色伤害文本父组件 = &ui::box(root, "角色伤害文本父组件", {0, 1150, 1080, 200});
     z.角色面板 = 建面板(root, "角色", 1400, colour::kGreen);
     // The fight covers the run's own exit button; a fight in which neither side can hurt the other would

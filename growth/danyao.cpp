@@ -21,13 +21,6 @@ using plat::Align;
 constexpr float kTipSeconds = 2;
 constexpr double kRefreshSeconds = 0.5;
 
-constexpr plat::Color k白{235, 235, 235, 255};
-constexpr plat::Color k绿{96, 220, 110, 255};
-constexpr plat::Color k蓝{80, 190, 255, 255};
-constexpr plat::Color k紫{206, 110, 255, 255};
-constexpr plat::Color k金{255, 209, 64, 255};
-constexpr plat::Color k红{255, 96, 96, 255};
-
 }  // namespace
 
 danyao& danyao::创建(plat::Node& parent) {
@@ -41,17 +34,15 @@ danyao& danyao::创建(plat::Node& parent) {
 
     struct 格子 {
         const char* 名称;
-        const char* 字;
-        plat::Color 色调;
         plat::Ref<plat::Text>* 数量;
     };
     // clang-format off
     const 格子 cells[] = {
-        {"潜力丹", "潜", k白, &p.潜力丹},         {"中级潜力丹", "中", k绿, &p.中级潜力丹},
-        {"高级潜力丹", "高", k蓝, &p.高级潜力丹}, {"超级潜力丹", "超", k紫, &p.超级潜力丹},
-        {"顶级潜力丹", "顶", k金, &p.顶级潜力丹}, {"疾风丹", "风", k白, &p.疾风丹},
-        {"中级疾风丹", "中", k绿, &p.中级疾风丹}, {"高级疾风丹", "高", k蓝, &p.高级疾风丹},
-        {"技能丹", "技", k紫, &p.技能丹},         {"攻击丹", "攻", k红, &p.攻击丹},
+        {"潜力丹", &p.潜力丹},         {"中级潜力丹", &p.中级潜力丹},
+        {"高级潜力丹", &p.高级潜力丹}, {"超级潜力丹", &p.超级潜力丹},
+        {"顶级潜力丹", &p.顶级潜力丹}, {"疾风丹", &p.疾风丹},
+        {"中级疾风丹", &p.中级疾风丹}, {"高级疾风丹", &p.高级疾风丹},
+        {"技能丹", &p.技能丹},         {"攻击丹", &p.攻击丹},
     };
     // clang-format on
     for (int i = 0; i < 10; ++i) {
@@ -59,7 +50,7 @@ danyao& danyao::创建(plat::Node& parent) {
         plat::Node& cell =
             ui::panel(card, "格" + std::to_string(i),
                       {30.0f + 475 * (i % 2), 130.0f + 122 * (i / 2), 465, 110}, ui::palette::kPanelLight);
-        growth_ui::徽章(cell, {10, 10, 90, 90}, c.字, c.色调);
+        growth_ui::徽章(cell, {10, 10, 90, 90}, c.名称);
         文字(cell, "名称", {110, 8, 220, 94}, c.名称, 34);
         *c.数量 = &文字(cell, c.名称, {330, 8, 120, 94}, {}, 36, ui::palette::kGold, Align::Right);
     }
@@ -67,25 +58,23 @@ danyao& danyao::创建(plat::Node& parent) {
     文字(card, "全体使用", {30, 760, 940, 60}, "全体使用（对所有英雄生效）", 34, ui::palette::kGold);
     struct 全体行 {
         const char* 名称;
-        const char* 字;
         const char* 说明;
         const char* 按钮;
         void (danyao::*操作)();
-        plat::Color 色调;
     };
     // clang-format off
     const 全体行 rows[] = {
-        {"中级疾风丹", "中", "全体英雄获得100攻速经验", "使用中级疾风丹", &danyao::使用中级疾风丹, k绿},
-        {"高级疾风丹", "高", "全体英雄获得1000攻速经验", "使用高级疾风丹", &danyao::使用高级疾风丹, k蓝},
-        {"超级潜力丹", "超", "全体英雄获得50成长值", "使用超级潜力丹", &danyao::使用超级潜力丹, k紫},
-        {"顶级潜力丹", "顶", "全体英雄获得100成长值", "使用顶级潜力丹", &danyao::使用顶级潜力丹, k金},
+        {"中级疾风丹", "全体英雄获得100攻速经验", "使用中级疾风丹", &danyao::使用中级疾风丹},
+        {"高级疾风丹", "全体英雄获得1000攻速经验", "使用高级疾风丹", &danyao::使用高级疾风丹},
+        {"超级潜力丹", "全体英雄获得50成长值", "使用超级潜力丹", &danyao::使用超级潜力丹},
+        {"顶级潜力丹", "全体英雄获得100成长值", "使用顶级潜力丹", &danyao::使用顶级潜力丹},
     };
     // clang-format on
     for (int i = 0; i < 4; ++i) {
         const 全体行& d = rows[i];
         plat::Node& row = ui::panel(card, "全体" + std::to_string(i), {30, 830.0f + 170 * i, 940, 150},
                                     ui::palette::kPanelLight);
-        growth_ui::徽章(row, {20, 15, 120, 120}, d.字, d.色调);
+        growth_ui::徽章(row, {20, 15, 120, 120}, d.名称);
         文字(row, "名称", {160, 12, 460, 64}, d.名称, 38, ui::palette::kGold);
         文字(row, "说明", {160, 80, 480, 56}, d.说明, 28, ui::palette::kTextDim);
         void (danyao::*op)() = d.操作;

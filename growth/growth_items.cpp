@@ -193,30 +193,27 @@ void 成长道具::加入(shengji& s) {
 
     struct 道具行 {
         const char* 名称;
-        const char* 字;
         const char* 说明;
         const char* 按钮;
         void (shengji::*操作)();
-        plat::Color 色调;
         plat::Ref<plat::Text>* 数量;
     };
     // clang-format off
     const 道具行 rows[] = {
-        {"兽肉", "肉", "随机提升0.01~1成长值", "提高成长值", &shengji::提高成长值, {236, 120, 96, 255}, &g.兽肉数量},
-        {"潜力丹", "潜", "随机提升0.01~1成长值", "潜力丹提高成长值", &shengji::潜力丹提高成长值, {235, 235, 235, 255},
+        {"兽肉", "随机提升0.01~1成长值", "提高成长值", &shengji::提高成长值, &g.兽肉数量},
+        {"潜力丹", "随机提升0.01~1成长值", "潜力丹提高成长值", &shengji::潜力丹提高成长值,
          &g.潜力丹},
-        {"中级潜力丹", "中", "成长值+1，攻击力大幅提升", "使用中级潜力丹", &shengji::使用中级潜力丹, {96, 220, 110, 255},
+        {"中级潜力丹", "成长值+1，攻击力大幅提升", "使用中级潜力丹", &shengji::使用中级潜力丹,
          &g.中级潜力丹},
-        {"高级潜力丹", "高", "成长值+10，攻击力巨幅提升", "使用高级潜力丹", &shengji::使用高级潜力丹,
-         {80, 190, 255, 255}, &g.高级潜力丹},
-        {"攻击丹", "攻", "免费提升一级攻击力", "使用攻击丹", &shengji::使用攻击丹, {255, 96, 96, 255}, &g.攻击丹},
+        {"高级潜力丹", "成长值+10，攻击力巨幅提升", "使用高级潜力丹", &shengji::使用高级潜力丹, &g.高级潜力丹},
+        {"攻击丹", "免费提升一级攻击力", "使用攻击丹", &shengji::使用攻击丹, &g.攻击丹},
     };
     // clang-format on
     for (int i = 0; i < 5; ++i) {
         const 道具行& d = rows[i];
         plat::Node& row = ui::panel(card, "道具" + std::to_string(i), {30, 260.0f + 200 * i, 940, 180},
                                     ui::palette::kPanelLight);
-        growth_ui::徽章(row, {20, 25, 130, 130}, d.字, d.色调);
+        growth_ui::徽章(row, {20, 25, 130, 130}, d.名称);
         // The meat row shows both what the player holds and what one use costs.
         const bool meat = i == 0;
         文字(row, "名称", {170, 16, meat ? 160.0f : 420.0f, 64}, d.名称, 40, ui::palette::kGold);

@@ -17,10 +17,11 @@ inline plat::Text& 文字(plat::Node& parent, std::string name, plat::Rect r, st
     return *plat::ui::label(parent, std::move(name), r, std::move(text), size, color, align).text();
 }
 
-// An item's badge: a tile in the item's colour with one character of its name.
-inline plat::Node& 徽章(plat::Node& parent, plat::Rect r, const char* character, plat::Color color) {
-    plat::Node& tile = plat::ui::panel(parent, "图标", r, color);
-    plat::ui::label(tile, "字", {0, 0, r.w, r.h}, character, int(r.h * 0.55f), {20, 20, 30, 255});
+// An item's badge: a dark tile with the item's picture, "dan/" plus its name in the sprite table, so
+// each kind of pill has a shape and colour of its own.
+inline plat::Node& 徽章(plat::Node& parent, plat::Rect r, const std::string& 名称) {
+    plat::Node& tile = plat::ui::panel(parent, "图标", r, {20, 22, 36, 255});
+    plat::ui::picture(tile, "图片", {r.w * 0.1f, r.h * 0.1f, r.w * 0.8f, r.h * 0.8f}, "dan/" + 名称);
     return tile;
 }
 

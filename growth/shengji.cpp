@@ -68,7 +68,8 @@ shengji& shengji::创建(plat::Node& parent) {
     plat::Node& lock = ui::panel(card, "锁定", {30, 26, 150, 72}, ui::palette::kPanelLight);
     lock.addButton().onClick([&s] { s.锁定(); });
     s.锁定文本 = &文字(lock, "锁定文本", {0, 0, 150, 72}, 32, ui::palette::kText, Align::Center);
-    s.角色名称 = &文字(card, "角色名称", {190, 22, 550, 80}, 50, ui::palette::kGold, Align::Center);
+    s.头像 = ui::picture(card, "头像", {190, 18, 88, 88}, "juese/hero_1").image();
+    s.角色名称 = &文字(card, "角色名称", {290, 22, 450, 80}, 50, ui::palette::kGold, Align::Center);
     ui::button(
         card, "改名", {750, 26, 100, 72}, "改名", [&s] { s.改名(); }, ui::palette::kButtonAlt, 32);
     ui::button(
@@ -237,6 +238,8 @@ void shengji::刷新UI() {
         升级攻击速度所需金币->setText(plat::formatFixed(h.攻击速度经验, 0) + "/" +
                                       std::to_string(攻速升级所需经验));
     角色名称->setText(h.名字.value_or(""));
+    // One face per roster place, so the same hero keeps its face while it stays there.
+    if (头像) 头像->setSprite("juese/hero_" + std::to_string(选中的角色::数组下标 + 1));
     if (等级依据_.变了(uint64_t(uint32_t(h.等级)))) 角色等级->setText("等级:" + std::to_string(h.等级));
     if (攻击力依据_.变了(位(h.攻击力), uint64_t(uint32_t(curioLevel))))
         攻击力->setText("攻击力:" + shoushang::数值转换(h.攻击力 * (curioLevel * 0.01 + 1), 3) + kHighlight +

@@ -31,6 +31,7 @@ class shengji : public plat::Component {
     int 需要的兽肉 = 0;
 
     plat::Ref<plat::Text> 角色名称;
+    plat::Ref<plat::Image> 头像;
     plat::Ref<plat::Text> 角色等级;
     plat::Ref<plat::Text> 攻击力;
     plat::Ref<plat::Text> 攻击速度;
