@@ -149,6 +149,13 @@ std::string Driver::handle(std::string_view line) {
                 throw Refusal{"\"value\" must be a number"};
             playerInput(nodeAt(engine_, path),
                         {.kind = plat::input::Kind::Slider, .value = float(v.get<double>())});
+        } else if (op == "swipe") {
+            const std::string path = stringField(req, "path");
+            const json& dy = field(req, "dy");
+            if (!dy.is_number() || !std::isfinite(dy.get<double>()) || std::fabs(dy.get<double>()) > 1e6)
+                throw Refusal{"\"dy\" must be a number of canvas units"};
+            playerInput(nodeAt(engine_, path),
+                        {.kind = plat::input::Kind::Swipe, .value = float(dy.get<double>())});
         } else if (op == "input") {
             const std::string path = stringField(req, "path");
             const std::string text = stringField(req, "text");

@@ -685,7 +685,8 @@ std::optional<InputEvent> parseInput(std::string_view message, std::string* why)
         {"click", InputEvent::Kind::Click},   {"down", InputEvent::Kind::Down},
         {"up", InputEvent::Kind::Up},         {"toggle", InputEvent::Kind::Toggle},
         {"slider", InputEvent::Kind::Slider}, {"scroll", InputEvent::Kind::Scroll},
-        {"input", InputEvent::Kind::Text},    {"back", InputEvent::Kind::Back},
+        {"swipe", InputEvent::Kind::Swipe},   {"input", InputEvent::Kind::Text},
+        {"back", InputEvent::Kind::Back},
     };
     InputEvent ev;
     bool known = false;
@@ -706,7 +707,8 @@ std::optional<InputEvent> parseInput(std::string_view message, std::string* why)
             break;
         }
         case InputEvent::Kind::Slider:
-        case InputEvent::Kind::Scroll: {
+        case InputEvent::Kind::Scroll:
+        case InputEvent::Kind::Swipe: {
             auto value = j.find("value");
             if (value == j.end() || !value->is_number()) return fail("no value");
             double d = value->get<double>();
@@ -744,6 +746,8 @@ plat::input::Kind playerKind(InputEvent::Kind k) {
             return P::Slider;
         case K::Scroll:
             return P::Scroll;
+        case K::Swipe:
+            return P::Swipe;
         case K::Text:
             return P::Text;
         case K::Click:

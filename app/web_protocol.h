@@ -11,7 +11,8 @@
 // Both kinds may carry "audio" (player state) and "sfx" (one-shot clips since the last message).
 //
 // Browser to server: {"v":1,"t":KIND,"id":N,…} with KIND click, down, up, toggle ("on"), slider and
-// scroll ("value"), input ("text") or back (no id).
+// scroll ("value"), swipe ("value": the finger's way down the canvas, in its units), input ("text") or
+// back (no id).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -156,7 +157,7 @@ std::string diffMessage(nlohmann::json ops, const nlohmann::json* audio, const s
 
 // Input from a browser tab.
 struct InputEvent {
-    enum class Kind { Click, Down, Up, Toggle, Slider, Scroll, Text, Back };
+    enum class Kind { Click, Down, Up, Toggle, Slider, Scroll, Swipe, Text, Back };
     Kind kind = Kind::Click;
     plat::NodeId id = 0;
     bool on = false;

@@ -1,5 +1,6 @@
 #include "battle/hit_reaction.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "battle/number_format.h"
@@ -11,6 +12,8 @@ namespace game {
 namespace {
 constexpr float kNumberWidth = 420;
 constexpr float kNumberHeight = 70;
+// The battle's side menus fill the columns left of this and right of that.
+constexpr float kClearLeft = 170, kClearRight = 910;
 }  // namespace
 
 std::string shoushang::数值转换(double coin, int fixNum) {
@@ -28,10 +31,17 @@ void shoushang::onDestroy() {
 void shoushang::伤害文本(float 速度, float 消失时间, double 伤害数值) {
     if (!伤害显示父组件 || 伤害显示父组件->destroyed()) return;
     plat::Engine& e = engine();
-    // Around this node's own position: anywhere across its width less a margin, 100 units up or down.
+    // Around this node's own position: anywhere across its width less a margin, 100 units up or down,
+    // in lanes. Both draws are made as ever; the x is then drawn in between the side menus' columns, so
+    // that no number covers their buttons.
     const plat::Rect own = node().rect();
-    const float x = e.random().range(50.0f, 2 * own.x - 50.0f);
-    const float y = e.random().range(own.y - 100.0f, own.y + 100.0f);
+    const float left = 50.0f, right = 2 * own.x - 50.0f;
+    const float drawn = e.random().range(left, right);
+    (void)e.random().range(own.y - 100.0f, own.y + 100.0f);
+    const float lo = std::min(std::max(left, kClearLeft + kNumberWidth / 2), own.x);
+    const float hi = std::max(std::min(right, kClearRight - kNumberWidth / 2), own.x);
+    const float x = right > left ? lo + (drawn - left) / (right - left) * (hi - lo) : drawn;
+    const float y = 道_.下一个(own.y, 100.0f);
     plat::Node* n = e.instantiate(伤害显示预制体, *伤害显示父组件);
     if (!n) return;
     n->setRect({x - kNumberWidth / 2, y - kNumberHeight / 2, kNumberWidth, kNumberHeight});

@@ -13,6 +13,20 @@ class Node;
 
 namespace game {
 
+// Consecutive floating numbers take turns over five lanes of their band, in the order 0, 2, 4, 1, 3
+// from the top, so that a fast run of hits spreads out instead of stacking on one line.
+class 飘字道 {
+  public:
+    // The y of the next number in the band [中 - 半高, 中 + 半高].
+    float 下一个(float 中, float 半高) {
+        const int lane = (次_++ * 2) % 5;
+        return 中 - 半高 + 半高 * 0.5f * float(lane);
+    }
+
+  private:
+    int 次_ = 0;
+};
+
 class shoushang : public plat::Component {
   public:
     static inline shoushang* instance = nullptr;
@@ -29,6 +43,9 @@ class shoushang : public plat::Component {
 
     // One floating number for `伤害数值`, placed at random around this node's position.
     void 伤害文本(float 速度, float 消失时间, double 伤害数值);
+
+  private:
+    飘字道 道_;
 };
 
 // One floating number: rises at 速度 units per second and is removed 消失时间 seconds after it first runs.

@@ -28,6 +28,11 @@ double 攻击间隔(const 副本角色& X) {
     return X.攻击速度 * (1 - 0.5 * X.增加攻击速度百分比);
 }
 
+void 显示比例(plat::Slider* 值, plat::Image* 填充, float v) {
+    if (值) 值->setValueWithoutNotify(v);
+    if (填充) 填充->setFill(值 ? 值->value() : v);
+}
+
 }  // namespace
 
 double 实际伤害(const 副本角色& X, double v) {
@@ -128,17 +133,32 @@ void 应用一次宝物(副本角色& h, const std::vector<int>& 宝物, int 治
 
 namespace {
 
+// A share drawn as a filled bar. The rules read the slider; it sits out of sight on the bar, since a
+// slider's handle would invite dragging a life or a timer.
+plat::Node& 条(plat::Node& root, const std::string& name, plat::Rect r, plat::Color back, plat::Color fill,
+               plat::Ref<plat::Slider>& 值, plat::Ref<plat::Image>& 填充) {
+    plat::Node& bar = ui::panel(root, name, r, back);
+    填充 = ui::panel(bar, "填充", {0, 0, r.w, r.h}, fill).image();
+    plat::Node& value = ui::box(bar, "数值", {0, 0, r.w, r.h});
+    plat::DisplayGroup& hidden = value.addDisplayGroup();
+    hidden.setAlpha(0);
+    hidden.setInteractable(false);
+    hidden.setBlocksInput(false);
+    值 = &value.addSlider();
+    值->setRange(0, 1);
+    return bar;
+}
+
 // One side's read-outs: a bar with the life text on it, the attack timer under it, then the stats.
 ZhanDou::面板 建面板(plat::Node& root, const std::string& prefix, float top, plat::Color accent) {
     ZhanDou::面板 p;
-    plat::Node& bar = ui::panel(root, prefix + "血条", {90, top, 900, 56}, {60, 20, 30, 255});
-    p.血条 = &bar.addSlider();
-    p.血条->setRange(0, 1);
+    plat::Node& bar = 条(root, prefix + "血条", {90, top, 900, 56}, {60, 20, 30, 255}, {200, 56, 64, 255},
+                         p.血条, p.血条填充);
     p.血条->setValueWithoutNotify(1);
     p.生命 = &文本(bar, prefix + "生命文本", {0, 0, 900, 56}, "", 32, plat::Align::Center);
-    plat::Node& timer = ui::panel(root, prefix + "攻击进度", {90, top + 66, 900, 22}, {30, 30, 60, 255});
-    p.攻击进度 = &timer.addSlider();
-    p.攻击进度->setRange(0, 1);
+    条(root, prefix + "攻击进度", {90, top + 66, 900, 22}, {30, 30, 60, 255}, accent, p.攻击进度,
+       p.攻击进度填充);
+    p.攻击进度填充->setFill(0);
     plat::Node& stats = ui::panel(root, prefix + "属性", {60, top + 108, 960, 200}, colour::kPanel);
     p.等级 = &文本(stats, prefix + "等级文本", {24, 12, 300, 40}, "", 30, plat::Align::Left, accent);
     p.攻击力 = &文本(stats, prefix + "攻击力文本", {340, 12, 600, 40}, "", 30);
@@ -274,8 +294,8 @@ void ZhanDou::fixedUpdate() {
     if (!战斗是否开启) return;
     const double ih = 攻击间隔(角色);
     const double ie = 攻击间隔(敌人);
-    if (角色面板.攻击进度) 角色面板.攻击进度->setValueWithoutNotify(比例(角色速度, std::max(ih, 0.1)));
-    if (敌人面板.攻击进度) 敌人面板.攻击进度->setValueWithoutNotify(比例(敌人速度, std::max(ie, 0.1)));
+    显示比例(角色面板.攻击进度, 角色面板.攻击进度填充, 比例(角色速度, std::max(ih, 0.1)));
+    显示比例(敌人面板.攻击进度, 敌人面板.攻击进度填充, 比例(敌人速度, std::max(ie, 0.1)));
     // Strictly above the interval, then back to 0: an interval of 4 fires every 201 steps.
     if (角色速度 > std::max(ih, 0.1)) {
         角色攻击();
@@ -539,7 +559,7 @@ void ZhanDou::停止计时() {
 void ZhanDou::刷新面板(const 副本角色& X, 面板& p) {
     if (!p.生命) return;
     p.生命->setText(取整(X.当前生命值) + "/" + 取整(X.最大生命值));
-    p.血条->setValueWithoutNotify(比例(X.当前生命值, X.最大生命值));
+    显示比例(p.血条, p.血条填充, 比例(X.当前生命值, X.最大生命值));
     p.等级->setText("等级:" + std::to_string(X.等级));
     p.攻击力->setText("攻击力:" + 取整(攻击力加成(X)) + 百分比绿字(普通(X.增加攻击力百分比 * 100)));
     p.防御力->setText("防御力:" + 取整(X.防御力 * (1 + X.增加防御力百分比)) +
@@ -562,7 +582,8 @@ void ZhanDou::伤害飘字(double 伤害数值, plat::Node* parent, int) {
     const plat::Rect area = parent->rect();
     const float cx = area.w / 2, cy = area.h / 2;
     float x = engine().random().range(0.5f * cx + 50, 2 * cx - 50);
-    const float y = engine().random().range(cy - 50, cy + 50);
+    (void)engine().random().range(cy - 50, cy + 50);  // drawn as ever; the lane places it
+    const float y = 飘字道_.下一个(cy, 50);
     x = std::clamp(x, kW / 2, std::max(kW / 2, area.w - kW / 2));
     // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.
     IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")

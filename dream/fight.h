@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/hit_reaction.h"
 #include "dream/catalogue.h"
 #include "platform/component.h"
 #include "platform/loop.h"
@@ -37,6 +38,8 @@ class ZhanDou : public plat::Component {
         plat::Ref<plat::Text> 毒层数;
         plat::Ref<plat::Slider> 血条;
         plat::Ref<plat::Slider> 攻击进度;
+        plat::Ref<plat::Image> 血条填充;  // what the player sees of each: a bar, never a handle to drag
+        plat::Ref<plat::Image> 攻击进度填充;
     };
     面板 角色面板;
     面板 敌人面板;
@@ -92,6 +95,7 @@ class ZhanDou : public plat::Component {
     bool 计时已停() const { return 每秒计时_ == 0 && 界面计时_ == 0; }
 
   private:
+    飘字道 飘字道_;  // lanes of the floating numbers
     void 停止计时();
     void 治疗(副本角色& X, double v);
     void 刷新面板(const 副本角色& X, 面板& p);

@@ -32,7 +32,19 @@ std::string groupRefusal(const Node& n, const char* what) {
     return {};
 }
 
+bool vertical(const Node& n) {
+    return n.scrollbar() && n.rect().h >= n.rect().w;
+}
+
 }  // namespace
+
+Scrollbar* swipeTarget(const Node& n) {
+    if (vertical(n)) return n.scrollbar();
+    for (const Node* p = &n; p; p = p->parent())
+        for (auto& ch : p->children())
+            if (!ch->destroyed() && ch->activeSelf() && vertical(*ch)) return ch->scrollbar();
+    return nullptr;
+}
 
 std::string refusal(const Node& n, const Action& a) {
     if (n.destroyed()) return "node " + quoted(n) + " is gone";
@@ -60,6 +72,12 @@ std::string refusal(const Node& n, const Action& a) {
         case Kind::Scroll:
             if (!n.scrollbar()) return "node " + quoted(n) + " has no scrollbar";
             return groupRefusal(n, "scrollbar");
+        case Kind::Swipe: {
+            Scrollbar* bar = swipeTarget(n);
+            if (!bar) return "node " + quoted(n) + " is in no scroll view";
+            std::string why = groupRefusal(n, "node");
+            return why.empty() ? groupRefusal(bar->node(), "scrollbar") : why;
+        }
         case Kind::Text:
             if (!n.inputField()) return "node " + quoted(n) + " has no input field";
             if (!utf8::valid(a.text)) return "the text for " + quoted(n) + " is not UTF-8";
@@ -93,6 +111,16 @@ std::string apply(Node& n, const Action& a) {
         case Kind::Scroll:
             n.scrollbar()->setValue(std::clamp(a.value, 0.0f, 1.0f));
             break;
+        case Kind::Swipe: {
+            // The content follows the finger: the bar's whole travel is the part of the content out of
+            // view, its track length times (1 - size) / size; a bar with nothing hidden stays.
+            Scrollbar& bar = *swipeTarget(n);
+            const float track = bar.node().rect().h, size = bar.size();
+            if (size >= 1 || size <= 0 || track <= 0) break;
+            const float travel = track * (1 - size) / size;
+            bar.setValue(std::clamp(bar.value() + a.value / travel, 0.0f, 1.0f));
+            break;
+        }
         case Kind::Text: {
             const int limit = n.inputField()->characterLimit();
             n.inputField()->setText(std::string(utf8::cutToUtf16(a.text, limit > 0 ? size_t(limit) : 0)));

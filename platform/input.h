@@ -8,15 +8,17 @@
 namespace plat {
 
 class Node;
+class Scrollbar;
 
 namespace input {
 
-enum class Kind { Click, Press, Release, Toggle, Slider, Scroll, Text };
+enum class Kind { Click, Press, Release, Toggle, Slider, Scroll, Swipe, Text };
 
 struct Action {
     Kind kind = Kind::Click;
     bool on = false;        // Toggle
-    float value = 0;        // Slider, Scroll (a scrollbar's value is kept in 0 … 1)
+    float value = 0;        // Slider, Scroll (a scrollbar's value is kept in 0 … 1); Swipe: the
+                            // finger's way in canvas units, downwards positive
     std::string_view text;  // Text: cut to the field's limit in UTF-16 units
 };
 
@@ -25,6 +27,11 @@ struct Action {
 // that lets touches through leaves nothing below it to hit). A release always reaches a held pointer,
 // so a held button stops even when its page closed meanwhile.
 std::string refusal(const Node& n, const Action& a);
+
+// The scrollbar a swipe that starts on the node moves: the nearest one up the hierarchy, on the node
+// itself or on a shown child of it or of a parent (a scroll view keeps its bar beside its content),
+// the vertical ones only. Null when there is none.
+Scrollbar* swipeTarget(const Node& n);
 
 // Does the action when the node takes it; else returns why not and changes nothing.
 std::string apply(Node& n, const Action& a);

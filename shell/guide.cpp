@@ -227,7 +227,7 @@ void 圆形引导::update(float) {
 
     plat::Node& strip = ui::panel(view, "滑动条", {0, 0, kStripW, 300}, {255, 255, 255, 40});
     g.滑动条 = &strip.addScrollbar();
-    g.滑动条->setSize(0.3f);
+    g.滑动条->setSize(0.5f);  // a swipe of half the skills' height is enough
     g.滑动条->setValue(1);
     strip.setActive(false);
 
@@ -350,13 +350,23 @@ bool 矩形引导::被遮挡(const plat::Node& t) const {
 }
 
 void 矩形引导::摆放提示框(Rect 亮) {
+    const float top = 20, bottom = 1920.0f - kBoxH - 130;  // room for the close button under the box
     float y = 860;
     if (亮.w > 0) {
-        // Above the control when it sits low, else below it.
+        // Beside the control, never over it: above it when it sits low, else below it; the other side
+        // when that one has no room, and when neither has, the side with more room, held on the canvas.
+        const float above = 亮.y - kBoxH - 40, below = 亮.y + 亮.h + 40;
         const bool low = 亮.y + 亮.h / 2 > 960;
-        y = low ? 亮.y - kBoxH - 40 : 亮.y + 亮.h + 40;
+        const float first = low ? above : below, second = low ? below : above;
+        auto fits = [&](float v) { return v >= top && v <= bottom; };
+        if (fits(first))
+            y = first;
+        else if (fits(second))
+            y = second;
+        else
+            y = 亮.y - top > 1920 - (亮.y + 亮.h) ? top : bottom;
     }
-    y = std::clamp(y, 20.0f, 1920.0f - kBoxH - 130);
+    y = std::clamp(y, top, bottom);
     提示框_->setRect({70, y, kBoxW, kBoxH});
     if (关闭按钮) 关闭按钮->setRect({340, y + kBoxH + 20, 400, 100});
 }

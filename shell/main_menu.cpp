@@ -108,6 +108,9 @@ annniu& annniu::创建(plat::Node& 背景) {
             it.位置.w < 150 ? 34 : 32);
         m.菜单节点.push_back(&b);
     }
+    // The screens' feedback animations follow this node's animation flag: off in low-power mode.
+    m.动效 = &ui::box(背景, "动效", {0, 0, 0, 0});
+    m.动效->setActive(false);
     return m;
 }
 
@@ -124,6 +127,7 @@ void annniu::start() {
     if (!audio.music().playing) audio.playMusic(k背景音乐);
     低损耗_ = 全局数据::数据->低损耗模式;
     应用低损耗模式(engine(), 低损耗_);
+    if (动效) 动效->setAnimated(!低损耗_);
     已应用低损耗_ = true;
 }
 
@@ -133,6 +137,7 @@ void annniu::fixedUpdate() {
     if (已应用低损耗_ && on == 低损耗_) return;
     低损耗_ = on;
     应用低损耗模式(engine(), on);
+    if (动效) 动效->setAnimated(!on);
     已应用低损耗_ = true;
 }
 

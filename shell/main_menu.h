@@ -50,6 +50,7 @@ class annniu : public plat::Component {
     static inline annniu* instance = nullptr;
 
     plat::Ref<plat::Node> 背景;  // the main background: the parent of every panel the menu opens
+    plat::Ref<plat::Node> 动效;  // its animation flag: whether the screens play feedback animations
     // Templates of the panels, by name.
     std::string 梦境副本进入预制体 = "梦境副本进入";
     std::string 梦境副本预制体 = "梦境副本";

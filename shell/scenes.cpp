@@ -16,6 +16,7 @@
 #include "platform/ui.h"
 #include "roster/chushouyongbing.h"
 #include "roster/yongbing.h"
+#include "shell/guidance.h"
 #include "shell/guide.h"
 #include "shell/main_menu.h"
 #include "shell/main_screen.h"
@@ -104,6 +105,7 @@ void buildMainScene(plat::Node& root) {
     // The upgrade panel covers the screens built before it; the reincarnation button asks first.
     shengji::创建(bg);
     接入轮回();
+    引导标记::创建(bg);
     // The first-run tutorial over everything of the background; gone at once once it is finished.
     矩形引导::创建(bg);
     // Created early so it starts early, drawn last so no screen covers it.

@@ -214,7 +214,8 @@ void LiZhan::伤害飘字(double v, plat::Node* parent, int 方式) {
         // larger bound so the range is never reversed.
         const float a = 0.5f * anchor.x, b = 2 * anchor.x - 50;
         const float x = e.random().range(std::min(a, b), std::max(a, b));
-        const float y = e.random().range(anchor.y - 50, anchor.y + 50);
+        (void)e.random().range(anchor.y - 50, anchor.y + 50);  // drawn as ever; the lane places it
+        const float y = 飘字道_.下一个(anchor.y, 50);
         n->setRect({x - anchor.x - own.w / 2, y - anchor.y - own.h / 2, own.w, own.h});
         if (t) {
             // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.

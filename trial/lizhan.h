@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/hit_reaction.h"
 #include "platform/component.h"
 #include "platform/ref.h"
 
@@ -164,6 +165,7 @@ class LiZhan : public plat::Component {
     void 训练聚(int k, int L, int id);
 
   private:
+    飘字道 飘字道_;  // lanes of the floating numbers
     // Builds the panel's widgets under `root` (the template's node) and binds them.
     static LiZhan& 创建(plat::Node& parent);
     void 技能效果(int 技能编号, int k, double d, int L);

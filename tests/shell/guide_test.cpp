@@ -209,6 +209,46 @@ TEST_F(Guide, AFinishedTutorialNeverComesBack) {
     EXPECT_EQ(found("矩形引导"), 0) << "step 9 destroys the overlay at once";
 }
 
+TEST_F(Guide, AFingerDrawnUpTheSkillsDoesTheScrollingStep) {
+    set("新手教程", 4);
+    click("背景/zhandou/角色列表/juese0/升级");
+    step();
+    // The finger lands on the overlay's blocker over the skills; the swipe scrolls the strip beside
+    // them. Down first, which at the top does nothing, then up by less than half the strip: still 4.
+    const std::string over = std::string(kView) + "/挡板左";
+    const float track = rectOf(std::string(kView) + "/滑动条").h;
+    ASSERT_GT(track, 0);
+    ok({{"op", "swipe"}, {"path", over}, {"dy", 200}});
+    ok({{"op", "swipe"}, {"path", over}, {"dy", -0.4 * track}});
+    step();
+    EXPECT_EQ(stepNow(), 4);
+    ok({{"op", "swipe"}, {"path", over}, {"dy", -0.1 * track}});
+    step();
+    EXPECT_EQ(stepNow(), 5);
+    // Nothing scrolls under the battle's boss: the driver refuses the swipe and says why.
+    EXPECT_EQ(send({{"op", "swipe"}, {"path", "背景/zhandou/dianji"}, {"dy", -100}})["ok"], false);
+}
+
+TEST_F(Guide, TheTextBoxStandsBesideWhatItExplainsNeverOverIt) {
+    const std::string box = std::string(kView) + "/提示框";
+    auto clear = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const plat::Rect b = rectOf(box), t = guide()->target;
+        const bool apart = b.y + b.h <= t.y || t.y + t.h <= b.y || b.x + b.w <= t.x || t.x + t.w <= b.x;
+        EXPECT_TRUE(apart) << "box " << b.y << "+" << b.h << ", lit " << t.y << "+" << t.h;
+    };
+    clear("the first hero, low on the screen");
+    click("背景/zhandou/角色列表/juese0/升级");
+    step();
+    clear("the attack upgrade");
+    for (int s : {4, 7}) {
+        set("新手教程", s);
+        if (s == 7) click("背景/shengji/面板/dianji");
+        step();
+        clear(s == 4 ? "the skills" : "the boss");
+    }
+}
+
 TEST_F(Guide, CircleGuideCoversTheControlWithItsRadius) {
     plat::Node& host = node("背景")->addChild("圆形引导");
     game::圆形引导& c = host.addComponent<game::圆形引导>();

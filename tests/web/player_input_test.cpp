@@ -19,6 +19,7 @@ namespace {
 struct Seen {
     int clicks = 0, downs = 0, ups = 0;
     std::string typed;
+    float scroll = 1;  // the list's bar; 1 is the top
 };
 
 // A page of controls in each state that decides whether a touch gets through.
@@ -43,14 +44,24 @@ void buildPage(plat::Node& root, Seen& seen) {
     plat::InputField& name = page.addChild("名字").addInputField();
     name.setCharacterLimit(4);
     name.onEndEdit([&seen](const std::string& t) { seen.typed = t; });
+    // A scroll view: rows in its content, its bar beside them, half of the content in view, so the
+    // bar's whole travel is its own length of 400.
+    plat::Node& list = page.addChild("列表");
+    button(list.addChild("内容"), "行");
+    plat::Node& bar = list.addChild("滚动");
+    bar.setRect({0, 0, 20, 400});
+    bar.addScrollbar().setSize(0.5f);
+    bar.scrollbar()->setValue(1);
+    bar.scrollbar()->onChange([&seen](float v) { seen.scroll = v; });
 }
 
 // One step of a case: an input, or the page closing under the player's finger.
 struct Step {
-    const char* op;  // click, press, release, input, or close (hides the page)
+    const char* op;  // click, press, release, input, swipe, or close (hides the node)
     const char* path;
     const char* text = "";
     bool accepted = true;
+    float dy = 0;  // swipe
 };
 
 struct Case {
@@ -76,6 +87,16 @@ const Case kCases[] = {
     {"a pair that does not fit is left out whole", {{"input", "页面/名字", "abc😀"}}, {.typed = "abc"}},
     {"a pair between single units", {{"input", "页面/名字", "a😀bc"}}, {.typed = "a😀b"}},
     {"a four-unit family of pairs", {{"input", "页面/名字", "👍🏽x"}}, {.typed = "👍🏽"}},
+    // A finger drawn up a row scrolls down the list as far as it went, and no further than the end.
+    {"a swipe up a row of a list", {{"swipe", "页面/列表/内容/行", "", true, -100}}, {.scroll = 0.75f}},
+    {"a swipe down at the top stays there", {{"swipe", "页面/列表/内容/行", "", true, 50}}, {}},
+    {"a swipe past the end",
+     {{"swipe", "页面/列表/内容/行", "", true, -100}, {"swipe", "页面/列表", "", true, -900}},
+     {.scroll = 0}},
+    {"a swipe outside any scroll view", {{"swipe", "页面/按钮", "", false, -100}}, {}},
+    {"a swipe in a list whose bar is hidden",
+     {{"close", "页面/列表/滚动"}, {"swipe", "页面/列表/内容/行", "", false, -100}},
+     {}},
 };
 
 // Runs one step; true when the game took it.
@@ -85,6 +106,7 @@ bool viaDriver(plat::Engine& engine, const Step& s) {
     app::Driver driver(engine, {});
     json req{{"op", s.op}, {"path", s.path}};
     if (std::string(s.op) == "input") req["text"] = s.text;
+    if (std::string(s.op) == "swipe") req["dy"] = s.dy;
     return json::parse(driver.handle(req.dump()))["ok"].get<bool>();
 }
 
@@ -98,6 +120,7 @@ bool viaWebView(plat::Engine& engine, const Step& s) {
                                      : op},
              {"id", n->id()}};
     if (op == "input") msg["text"] = s.text;
+    if (op == "swipe") msg["value"] = s.dy;
     std::string why;
     auto ev = app::web::parseInput(msg.dump(), &why);
     return ev && app::web::applyInput(engine, *ev, &why);
@@ -125,6 +148,7 @@ TEST_F(PlayerInput, TheDriverAndTheWebViewAgreeOnEveryCase) {
             EXPECT_EQ(seen.downs, c.expected.downs) << c.name << ", " << pathName;
             EXPECT_EQ(seen.ups, c.expected.ups) << c.name << ", " << pathName;
             EXPECT_EQ(seen.typed, c.expected.typed) << c.name << ", " << pathName;
+            EXPECT_FLOAT_EQ(seen.scroll, c.expected.scroll) << c.name << ", " << pathName;
         }
     }
 }

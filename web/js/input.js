@@ -1,10 +1,13 @@
 // Touch, mouse and keys to game input by node id. A press goes to the first node up the hierarchy
 // that handles it, as the engine's pointer events do: a click needs the release over the same
 // button, a held button gets its release wherever the finger lifts, sliders and scrollbars drag.
+// A finger (or mouse) drawn up or down over anything else swipes: the game scrolls the scroll view
+// the touch began in, and the tap or hold it began is dropped.
 
 import { cutToUtf16 } from './text_limit.js';
 
 const SEND_EVERY_MS = 33; // drag updates, about one per frame at 30 fps
+const SWIPE_START_PX = 12; // a finger moved this far up or down is swiping, no longer tapping
 
 export class Input {
   constructor(canvas, model, view, send) {
@@ -45,7 +48,7 @@ export class Input {
     const chain = this.chainFrom(e.target);
     if (!chain.length || this.blocked(chain)) return;
     if (chain[0].in) return; // the field itself takes the focus and the typing
-    const press = { button: null, toggle: null, pointer: null, drag: null };
+    const press = { button: null, toggle: null, pointer: null, drag: null, swipe: null };
     for (const n of chain) {
       if (n.sl || n.sb) {
         press.drag = { node: n, last: 0, pending: null };
@@ -65,7 +68,11 @@ export class Input {
     }
     const pressedEl = press.button || press.toggle;
     if (pressedEl) this.view.els.get(pressedEl.id)?.classList.add('pressed');
-    if (press.drag || press.button || press.toggle || press.pointer) {
+    if (!press.drag) press.swipe = { from: chain[0], y0: e.clientY, x0: e.clientX, y: e.clientY, on: false, sent: 0 };
+    if (!press.drag && !press.button && !press.toggle && !press.pointer) {
+      // Nothing to tap here, but the finger may still swipe the view it is on.
+      this.presses.set(e.pointerId, press);
+    } else {
       this.presses.set(e.pointerId, press);
       try {
         this.canvas.setPointerCapture?.(e.pointerId);
@@ -80,6 +87,40 @@ export class Input {
   move(e) {
     const press = this.presses.get(e.pointerId);
     if (press && press.drag) this.dragTo(press.drag, e);
+    else if (press && press.swipe) this.swipeTo(press, e);
+  }
+
+  // Canvas units per CSS pixel: the canvas is scaled as a whole into the window.
+  unitsPerPx() {
+    const shown = this.canvas.getBoundingClientRect().width;
+    return shown > 0 && this.canvas.offsetWidth > 0 ? this.canvas.offsetWidth / shown : 1;
+  }
+
+  swipeTo(press, e) {
+    const sw = press.swipe;
+    if (!sw.on) {
+      const dy = e.clientY - sw.y0;
+      if (Math.abs(dy) < SWIPE_START_PX || Math.abs(dy) < Math.abs(e.clientX - sw.x0)) return;
+      sw.on = true;
+      sw.y = sw.y0;
+      // The finger scrolls now: what it went down on is neither tapped nor held.
+      const target = press.button || press.toggle;
+      if (target) this.view.els.get(target.id)?.classList.remove('pressed');
+      press.button = press.toggle = null;
+      if (press.pointer) this.send({ t: 'up', id: press.pointer.id });
+      press.pointer = null;
+    }
+    const now = performance.now();
+    if (now - sw.sent < SEND_EVERY_MS) return;
+    this.flushSwipe(sw, e.clientY);
+  }
+
+  flushSwipe(sw, clientY) {
+    const value = (clientY - sw.y) * this.unitsPerPx();
+    if (!sw.on || value === 0 || !this.model.get(sw.from.id)) return;
+    sw.y = clientY;
+    sw.sent = performance.now();
+    this.send({ t: 'swipe', id: sw.from.id, value });
   }
 
   up(e, cancelled) {
@@ -93,6 +134,7 @@ export class Input {
       this.dragTo(press.drag, e);
       this.flushDrag(press.drag);
     }
+    if (press.swipe) this.flushSwipe(press.swipe, e.clientY);
     if (cancelled || !target) return;
     // A click counts only when the finger lifts over the node it went down on.
     const over = document.elementFromPoint(e.clientX, e.clientY);

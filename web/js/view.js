@@ -3,6 +3,7 @@
 // tall as the screen's shape asks (main.js): heights and vertical positions stretch by --ky, widths and
 // text sizes do not, so a taller phone gets taller screens rather than empty bars.
 import { parseRichText, cssColor, rgba } from './richtext.js';
+import { Feedback } from './feedback.js';
 import { iconUrl, placeholderHue } from './sprites.js';
 
 const ALIGN = ['flex-start', 'center', 'flex-end'];
@@ -41,6 +42,7 @@ export class View {
     this.sprites = sprites;
     this.els = new Map();
     this.inputs = null; // set by the input controller: makes <input> elements talk to the game
+    this.feedback = new Feedback();
   }
 
   // ---- model listener ----
@@ -48,6 +50,7 @@ export class View {
   reset() {
     this.canvas.replaceChildren();
     this.els.clear();
+    this.feedback.reset();
   }
 
   added(n) {
@@ -59,6 +62,7 @@ export class View {
     this.render(el, n, null);
     const parent = n.p ? this.els.get(n.p) : this.canvas;
     parent.appendChild(el);
+    this.feedback.added(el, n.p ? parent : null);
   }
 
   removed(n, gone) {
@@ -102,12 +106,19 @@ export class View {
       el.style.height = stretched(h);
     }
     if (has('a')) el.classList.toggle('hidden', !n.a);
-    if (has('an')) el.classList.toggle('anim', n.an);
+    if (has('an')) {
+      el.classList.toggle('anim', n.an);
+      this.feedback.flag(n);
+    }
     if (n.im && has('im')) this.image(el, n);
     if (n.tg && (has('tg') || has('r'))) this.toggle(el, n);
     if (n.sl && (has('sl') || has('r'))) this.slider(el, n);
     if (n.sb && (has('sb') || has('r'))) this.scrollbar(el, n);
-    if (n.tx && has('tx')) this.text(el, n);
+    if (n.tx && has('tx')) {
+      const before = fields ? el.txBox?.textContent : undefined;
+      this.text(el, n);
+      this.feedback.text(el, n, before);
+    }
     if (n.in && (has('in') || has('r'))) this.input(el, n);
     if (n.bt && has('bt')) {
       el.classList.add('btn');

@@ -1,0 +1,64 @@
+// Swipe scrolling in a phone-size browser: at the tutorial's fourth step ("上滑可以看到技能…") a finger
+// drawn up the hero's skills on the upgrade panel scrolls them and the tutorial goes on, with no tap
+// on the thin strip beside them; a short move is still a tap.
+//
+//   node --test tests/shell/swipe.test.mjs   (IDLE_GAME_BIN)
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { test } from 'node:test';
+import { byPath, openGame, openPhoneBrowser, runHeadless, sourceDir, startWebView } from '../screens.mjs';
+import { closeStartPanel, noTimeService } from '../start_panel.mjs';
+
+const gameBin = process.env.IDLE_GAME_BIN || path.join(sourceDir, 'build', 'release', 'app', 'idle-game');
+const args = ['--seed', '7', '--clock', '2026-12-18T00:30:07', '--scene', 'SampleScene', ...noTimeService];
+const view = '背景/矩形引导/新手引导界面';
+const skills = '背景/shengji/面板/技能';
+
+// A finger (the mouse, as chromium's touch emulation sends pointer events alike) from one point to
+// another in small moves.
+async function drag(page, from, to, moves = 10) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  for (let i = 1; i <= moves; i++)
+    await page.mouse.move(from.x + ((to.x - from.x) * i) / moves, from.y + ((to.y - from.y) * i) / moves);
+  await page.mouse.up();
+}
+
+test('a swipe up the skills does the tutorial step that asks for it', async () => {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-swipe-'));
+  await runHeadless(gameBin, data, args, [{ op: 'set', field: '新手教程', value: 4 }]);
+  const game = await startWebView(gameBin, data, args, { stderr: 'pipe' });
+  const phone = await openPhoneBrowser();
+  try {
+    const page = await phone.context.newPage();
+    await openGame(page, game.url);
+    await closeStartPanel(page);
+    // The overlay first leads back to the hero; its upgrade panel shows the skills and the strip.
+    await byPath(page, `${view}/提示框`).waitFor({ state: 'visible', timeout: 10000 });
+    await byPath(page, '背景/zhandou/角色列表/juese0/升级').click();
+    const strip = byPath(page, `${view}/滑动条`);
+    await strip.waitFor({ state: 'visible', timeout: 5000 });
+    const box = await byPath(page, skills).boundingBox();
+    const stripBox = await strip.boundingBox();
+    assert.ok(stripBox.x >= box.x + box.width - 1, 'the strip lies beside the skills');
+    const x = box.x + box.width / 2;
+
+    // A few pixels of wobble is a tap on the skills, which the overlay takes: nothing scrolls.
+    await drag(page, { x, y: box.y + box.height * 0.6 }, { x, y: box.y + box.height * 0.6 - 6 }, 2);
+    await page.waitForTimeout(300);
+    assert.equal(await strip.isVisible(), true, 'still the scrolling step');
+
+    // Swiped up the middle of the skills, well clear of the strip: the tutorial moves to step 5, which
+    // hides the second skill's level button.
+    await drag(page, { x, y: box.y + box.height * 0.85 }, { x, y: box.y + box.height * 0.15 });
+    await byPath(page, `${skills}/技能二/技能升级`).waitFor({ state: 'hidden', timeout: 5000 });
+    assert.equal(await strip.isVisible(), false, 'the strip goes with its step');
+    assert.deepEqual(page.errors ?? [], []);
+  } finally {
+    await phone.close();
+    await game.stop();
+    fs.rmSync(data, { recursive: true, force: true });
+  }
+});

@@ -1,0 +1,72 @@
+// Short animations that answer what the player sees happen: a hit shakes its target and its number
+// pops, gold coming in pulses the coin, a level gained glows on its label. All of it is off while the
+// game runs in low-power mode, which the game says by the animation flag of its node "动效".
+
+const HIT_TARGETS = {
+  伤害显示: 'BOSS图像', // the main battle's numbers rise over the boss
+  敌人伤害文本父组件: '敌人图片',
+  角色伤害文本父组件: '角色图片',
+};
+const GOLD = new Set(['jinbibiaoqian']);
+const LEVELS = new Set(['等级', '角色等级', '攻击力等级', '攻击速度等级', '等级文本']);
+const COIN_EVERY_MS = 1500; // gold changes with every hit; the coin pulses at most this often
+
+function number(text) {
+  const m = /-?\d+(\.\d+)?/.exec(text || '');
+  return m ? Number(m[0]) : NaN;
+}
+
+// Plays a CSS animation class on an element once; a run already playing is left to finish.
+function play(el, cls) {
+  if (!el || el.classList.contains(cls)) return;
+  el.classList.add(cls);
+  el.addEventListener('animationend', () => el.classList.remove(cls), { once: true });
+  // A hidden element never ends its animation: take the class off in any case.
+  setTimeout(() => el.classList.remove(cls), 1000);
+}
+
+export class Feedback {
+  constructor(root = document.documentElement) {
+    this.root = root;
+    this.lastCoin = -Infinity;
+  }
+
+  get calm() {
+    return this.root.classList.contains('calm');
+  }
+
+  // A whole new tree: a scene without the switch animates.
+  reset() {
+    this.root.classList.remove('calm');
+  }
+
+  // The node "动效" carries the game's switch.
+  flag(n) {
+    if (n.n === '动效') this.root.classList.toggle('calm', !n.an);
+  }
+
+  // A node came into the tree under the element `parentEl`.
+  added(el, parentEl) {
+    if (this.calm || !parentEl) return;
+    const target = HIT_TARGETS[parentEl.dataset.name];
+    if (!target) return;
+    play(el, 'pop');
+    const hit = parentEl.parentElement?.querySelector(`[data-name="${target}"] > .w > .im`);
+    play(hit, 'shake');
+  }
+
+  // A text changed from `before` to the node's new text.
+  text(el, n, before) {
+    if (this.calm || before === undefined) return;
+    const was = number(before), now = number(n.tx.s);
+    if (!(now > was)) return;
+    if (GOLD.has(n.n)) {
+      const t = performance.now();
+      if (t - this.lastCoin < COIN_EVERY_MS) return;
+      this.lastCoin = t;
+      play(el.parentElement?.querySelector('[data-name="金币图标"] > .w > .im'), 'coin');
+    } else if (LEVELS.has(n.n)) {
+      play(el.txBox, 'levelup');
+    }
+  }
+}
