@@ -143,7 +143,10 @@ void zhuangbeishuxingxianshi::显示提示(const std::string& text) {
 
 void zhuangbeishuxingxianshi::出售装备() {
     // The equipped item stays, and so does the panel.
-    if (game::出售装备(*全局数据::数据, 装备的类型, 装备的下标, true)) 隐藏();
+    if (auto sold = game::出售装备(*全局数据::数据, 装备的类型, 装备的下标, true)) {
+        提供撤销(std::move(*sold));
+        隐藏();
+    }
 }
 
 void zhuangbeishuxingxianshi::强化装备() {

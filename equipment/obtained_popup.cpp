@@ -71,7 +71,7 @@ void zhuangbeixianshi::装备获得显示(int 下标, const std::string& 键) {
 
 void zhuangbeixianshi::出售装备() {
     // Closes whether or not it sold: an equipped item (or a stale index) simply stays.
-    game::出售装备(*全局数据::数据, 装备类型, 装备下标, false);
+    if (auto sold = game::出售装备(*全局数据::数据, 装备类型, 装备下标, false)) 提供撤销(std::move(*sold));
     点击任意出();
 }
 

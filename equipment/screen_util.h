@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "battle/tip_text.h"
+#include "battle/undo.h"
+#include "equipment/upkeep.h"
 #include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/ui.h"
@@ -15,6 +17,11 @@ namespace game::equip_ui {
 // Reports through the shared tip line; a scene without one (a test scene) just has no tip.
 inline void 提示(std::string_view text, float seconds) {
     if (TXTwenben::instance) TXTwenben::instance->提示文本(std::string(text), seconds);
+}
+
+// Offers the undo of a sale on the tip line.
+inline void 提供撤销(售出 sold) {
+    chexiao::提供([sold = std::move(sold)](基础& r) { return 撤销出售(r, sold); });
 }
 
 // Dialogs go under the main background registered as "背景"; before the main menu registers it, under

@@ -1,6 +1,8 @@
 #include "equipment/upkeep.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 
 #include "equipment/items.h"
 #include "platform/number_text.h"
@@ -27,6 +29,8 @@ constexpr std::string_view k点化失败 = "装备点化石不足，点化失败
 constexpr std::string_view k未点化 = "装备暂未点化，无法点化升级！";
 constexpr std::string_view k升级成功 = "点化升级成功！";
 constexpr std::string_view k升级失败 = "点化石不足，点化失败！";
+constexpr std::string_view k撤销背包已满 = "装备已到上限，无法撤销！";
+constexpr std::string_view k撤销缺少返还 = "出售所得已经用掉，无法撤销！";
 
 }  // namespace
 
@@ -50,13 +54,14 @@ long long 装备价值(const 装备& item) {
     return (long long)item.装备等级 * (item.装备品质 + 1LL);
 }
 
-bool 出售装备(基础& r, std::string_view 键, int 下标, bool 返还材料) {
+std::optional<售出> 出售装备(基础& r, std::string_view 键, int 下标, bool 返还材料) {
     装备* item = 查找装备(r, 键, 下标);
-    if (!item) return false;
+    if (!item) return std::nullopt;
     const size_t slot = size_t(*栏位下标(键));
     if (r.已装备.size() < k装备栏数) r.已装备.resize(k装备栏数, -1);
     int& equipped = r.已装备[slot];
-    if (下标 == equipped) return false;
+    if (下标 == equipped) return std::nullopt;
+    售出 sold{std::string(键), 下标, *item, {r.魂晶, 0}, {r.装备强化石, 0}, {r.装备点化石, 0}};
     // The equipped item moves up one place when an item before it leaves the list.
     if (下标 < equipped) --equipped;
     r.魂晶 += double(装备价值(*item));
@@ -72,7 +77,29 @@ bool 出售装备(基础& r, std::string_view 键, int 下标, bool 返还材料
     }
     auto& list = r.装备栏(int(slot));
     list.erase(list.begin() + 下标);
-    return true;
+    sold.魂晶.后值 = r.魂晶;
+    sold.强化石.后值 = r.装备强化石;
+    sold.点化石.后值 = r.装备点化石;
+    return sold;
+}
+
+std::string 撤销出售(基础& r, const 售出& s) {
+    auto slot = 栏位下标(s.键);
+    if (!slot) return {};
+    if (背包已满(r)) return std::string(k撤销背包已满);
+    if (!s.魂晶.够(r.魂晶) || !s.强化石.够(r.装备强化石) || !s.点化石.够(r.装备点化石))
+        return std::string(k撤销缺少返还);
+    s.魂晶.退回(r.魂晶);
+    s.强化石.退回(r.装备强化石);
+    s.点化石.退回(r.装备点化石);
+    auto& list = r.装备栏(*slot);
+    const size_t at = std::min(size_t(std::max(s.下标, 0)), list.size());
+    list.insert(list.begin() + ptrdiff_t(at), s.物品);
+    if (r.已装备.size() < k装备栏数) r.已装备.resize(k装备栏数, -1);
+    // The equipped item moves back down when the item returns before it.
+    int& equipped = r.已装备[size_t(*slot)];
+    if (equipped >= int(at)) ++equipped;
+    return {};
 }
 
 养成结果 强化装备(基础& r, std::string_view 键, int 下标) {

@@ -1,5 +1,7 @@
 #include "roster/hero_ref.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -69,6 +71,14 @@ void 角色移除(int i) {
     表().编号.erase(表().编号.begin() + i);
     // The upgrade panel keeps its hero when one before it leaves.
     if (选中的角色::数组下标 > i) 选中的角色::数组下标 -= 1;
+}
+
+void 角色插入(int i, 角色 h) {
+    std::vector<角色>& roster = 同步();
+    const size_t at = i < 0 ? roster.size() : std::min(size_t(i), roster.size());
+    roster.insert(roster.begin() + ptrdiff_t(at), std::move(h));
+    表().编号.insert(表().编号.begin() + ptrdiff_t(at), 表().下一个++);
+    if (选中的角色::数组下标 >= int(at)) 选中的角色::数组下标 += 1;
 }
 
 void 角色交换(int i, int j) {

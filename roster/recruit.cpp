@@ -85,14 +85,23 @@ int 技能丹退款(const 角色& h, int 通关最大关卡数) {
     return 招募结果::成功;
 }
 
-void 移除伤害记录(const std::string& 名字) {
+std::optional<伤害行> 移除伤害记录(const std::string& 名字) {
     zhandou* z = zhandou::instance;
-    if (!z) return;
+    if (!z) return std::nullopt;
     for (auto it = z->伤害计算.begin(); it != z->伤害计算.end(); ++it)
         if (it->名字 == 名字) {
+            伤害行 taken{size_t(it - z->伤害计算.begin()), *it};
             z->伤害计算.erase(it);
-            return;
+            return taken;
         }
+    return std::nullopt;
+}
+
+void 放回伤害记录(const 伤害行& row) {
+    zhandou* z = zhandou::instance;
+    if (!z) return;
+    auto& tally = z->伤害计算;
+    tally.insert(tally.begin() + ptrdiff_t(std::min(row.位置, tally.size())), row.行);
 }
 
 void 上下阵(int j) {

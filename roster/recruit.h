@@ -2,10 +2,13 @@
 // The arithmetic of the roster apart from its screens: recruit prices, the roll of a new hero, the
 // refunds of a release or a dismissal, and the moves on and off the battle line.
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "state/record.h"
+#include "state/registries.h"
 
 namespace plat {
 class Random;
@@ -39,8 +42,16 @@ enum class 招募结果 { 成功, 角色已满, 兽肉不足 };
 // interval growth, talent skill.
 角色 招募新角色(const 基础& r, double 属性成长, plat::Random& rnd);
 
+// A damage-tally row and where it stood.
+struct 伤害行 {
+    size_t 位置 = 0;
+    伤害计算 行;
+};
 // Removes the battle's first damage-tally row of that name: a hero leaving the roster takes its row.
-void 移除伤害记录(const std::string& 名字);
+// Returns the row taken, if there was one.
+std::optional<伤害行> 移除伤害记录(const std::string& 名字);
+// Puts a taken row back at its place (at the end when the tally has shrunk since).
+void 放回伤害记录(const 伤害行& row);
 
 // The line toggle of the card at index j: flips the hero's place on the line and keeps the line at the
 // front of the live roster. The main hero at index 0 never moves and is never taken off; an index

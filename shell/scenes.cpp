@@ -2,6 +2,7 @@
 
 #include "battle/reincarnation.h"
 #include "battle/tip_text.h"
+#include "battle/undo.h"
 #include "battle/zhandou.h"
 #include "dream/dream.h"
 #include "equipment/zhuangbei.h"
@@ -35,6 +36,7 @@ plat::Node& addTipLine(plat::Node& root) {
     t.setFontSize(30);
     t.setColor({255, 255, 0, 255});
     n.addComponent<TXTwenben>();
+    chexiao::创建(n);
     return n;
 }
 

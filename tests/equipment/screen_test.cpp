@@ -450,3 +450,85 @@ TEST_F(EquipmentScreen, DetailAndComparisonTexts) {
 }
 
 }  // namespace
+
+// The undo on the tip line after a sale: the item back in its place, the equipped mark where it was and
+// what the sale paid taken back, from either panel; only the last sale, and only for ten seconds.
+class SaleUndo : public EquipmentScreen {
+  protected:
+    static constexpr const char* kUndo = "文本提示文本/撤销";
+    void SetUp() override {
+        EquipmentScreen::SetUp();
+        openScreen();
+        setList("手套",
+                {item("一双手套", 20, 1, 0, {{0, 9000}}), item("一双手套", 40, 3, 5, {{4, 1.1}}, 12, 6),
+                 equipped(item("一双手套", 2, 0, 0, {{0, 80}}))});
+        set("已装备", json::array({-1, -1, -1, -1, 2}));
+        set("魂晶", 1);
+        step();
+    }
+    bool undo() { return send({{"op", "click"}, {"path", kUndo}})["ok"]; }
+};
+
+TEST_F(SaleUndo, DetailSaleUndoneLeavesTheRecordAsItWas) {
+    openDetail("手套", 1);
+    const std::string before = recordText();
+    press(detail("出售装备"));
+    ASSERT_EQ(record()["手套"].size(), 2u);
+    EXPECT_EQ(record()["已装备"][4], 1);
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(recordText(), before) << "item, equipped mark, 魂晶 and both stones as before the sale";
+    EXPECT_EQ(tip(), "撤销成功");
+    EXPECT_FALSE(undo());
+}
+
+TEST_F(SaleUndo, PopupSaleUndone) {
+    set("魂晶", 75);
+    step();
+    click(chestButton(3));
+    ASSERT_EQ(found("zhuangbeixianshi"), 1);
+    const std::string before = recordText();
+    press(std::string(kPopup) + "/点击任意出/面板/出售装备");
+    EXPECT_NE(recordText(), before);
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(recordText(), before);
+}
+
+TEST_F(SaleUndo, OnlyTheLastSaleForTenSeconds) {
+    openDetail("手套", 0);
+    press(detail("出售装备"));
+    step();
+    openDetail("手套", 0);  // the level-40 item, moved up
+    press(detail("出售装备"));
+    const json sold = record();
+    step(499);
+    ASSERT_TRUE(undo());
+    json rec = record();
+    ASSERT_EQ(rec["手套"].size(), 2u);
+    EXPECT_EQ(rec["手套"][0]["装备等级"], 40) << "the last sale is back, the first one stays sold";
+    EXPECT_EQ(rec["已装备"][4], 1);
+    EXPECT_EQ(rec["装备强化石"], sold["装备强化石"].get<int>() - 14);
+
+    openDetail("手套", 0);
+    press(detail("出售装备"));
+    step(500);
+    EXPECT_FALSE(undo()) << "ten seconds have passed";
+    EXPECT_EQ(record()["手套"].size(), 1u);
+}
+
+TEST_F(SaleUndo, FullBagOrSpentPaymentIsRefusedAndChangesNothing) {
+    openDetail("手套", 1);
+    press(detail("出售装备"));
+    set("魂晶", 100);  // less than the 160 the sale paid
+    std::string now = recordText();
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(tip(), "出售所得已经用掉，无法撤销！");
+    EXPECT_EQ(recordText(), now);
+
+    set("魂晶", 1000);
+    std::vector<game::装备> bag(28, item("一把剑", 1, 0, 0, {{0, 10}}));
+    setList("武器", bag);  // 28 swords and the two gloves left: the bag is full
+    now = recordText();
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(tip(), "装备已到上限，无法撤销！");
+    EXPECT_EQ(recordText(), now);
+}
