@@ -2,6 +2,7 @@
 
 #include "equipment/items.h"
 #include "equipment/panel_text.h"
+#include "equipment/quality_mark.h"
 #include "equipment/screen_util.h"
 #include "equipment/upkeep.h"
 #include "platform/engine.h"
@@ -56,6 +57,7 @@ zhuangbeishuxingxianshi& zhuangbeishuxingxianshi::创建(plat::Node& parent) {
     c.装备框 = frame.image();
     ui::panel(frame, "底", {8, 8, 184, 184}, {30, 34, 56, 255});
     c.装备图片 = ui::picture(frame, "装备图片", {20, 20, 160, 160}, "").image();
+    c.品质 = &品质标记(frame, {8, 8, 80, 40}, 28);
     c.名称底 = ui::panel(box, "名称底", {262, 110, 668, 64}, kInset).image();
     c.装备名称 = &文本(box, "装备名称", {270, 110, 660, 64}, "", 42);
     c.装备等级 = &文本(box, "装备等级", {270, 180, 660, 56}, "", 34);
@@ -121,6 +123,7 @@ void zhuangbeishuxingxianshi::装备显示(int 下标, const std::string& 装备
         装备图片->setSprite(item->装备图标.value_or(""));
         装备名称->setText(std::move(t.装备名称));
         装备名称->setColor(q);
+        显示品质(*品质, item->装备品质);
         名称底->setColor(品质文字底色(item->装备品质));
         属性底->setColor(品质文字底色(item->装备品质));
         装备属性->setColor(品质底上文字色(item->装备品质));

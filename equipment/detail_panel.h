@@ -20,6 +20,7 @@ class zhuangbeishuxingxianshi : public plat::Component {
     plat::Ref<plat::Image> 装备框;
     plat::Ref<plat::Image> 装备图片;
     plat::Ref<plat::Text> 装备名称;
+    plat::Ref<plat::Text> 品质;  // the grade's word on the frame
     plat::Ref<plat::Text> 装备等级;
     plat::Ref<plat::Text> 装备属性;
     plat::Ref<plat::Text> 装备价值;

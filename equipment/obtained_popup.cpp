@@ -2,6 +2,7 @@
 
 #include "equipment/items.h"
 #include "equipment/panel_text.h"
+#include "equipment/quality_mark.h"
 #include "equipment/screen_util.h"
 #include "equipment/upkeep.h"
 #include "platform/ui.h"
@@ -28,6 +29,7 @@ zhuangbeixianshi& zhuangbeixianshi::创建(plat::Node& parent) {
     文本(box, "标题", {0, 30, 800, 70}, "获得装备", 46, plat::Align::Center, ui::palette::kGold);
     plat::Node& frame = ui::panel(box, "装备框", {300, 120, 200, 200}, kInset);
     c.装备图标 = ui::picture(frame, "装备图标", {20, 20, 160, 160}, "").image();
+    c.品质 = &品质标记(frame, {8, 8, 80, 40}, 28);
     c.属性底 = ui::panel(box, "属性底", {60, 336, 680, 340}, kInset).image();
     c.装备名称 = &文本(box, "装备名称", {0, 340, 800, 64}, "", 42, plat::Align::Center);
     c.装备属性 = &文本(box, "装备属性", {80, 420, 640, 260}, "", 32, plat::Align::Left);
@@ -62,6 +64,7 @@ void zhuangbeixianshi::装备获得显示(int 下标, const std::string& 键) {
     const plat::Color q = 返回装备品质(item->装备品质);
     装备名称->setText(item->装备名称.value_or(""));
     装备名称->setColor(q);
+    显示品质(*品质, item->装备品质);
     属性底->setColor(品质文字底色(item->装备品质));
     // A new item has neither enhancement nor a skill line: raw values only.
     装备属性->setText(属性行文本(*item, false).value_or(""));

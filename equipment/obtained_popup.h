@@ -17,6 +17,7 @@ class zhuangbeixianshi : public plat::Component {
     plat::Color 蓝色{0, 0, 255, 255};
     plat::Color 紫色{69, 0, 106, 255};
     plat::Ref<plat::Text> 装备名称;
+    plat::Ref<plat::Text> 品质;  // the grade's word on the frame
     plat::Ref<plat::Text> 装备属性;
     plat::Ref<plat::Image> 装备图标;
     plat::Ref<plat::Image> 属性底;  // backdrop of the name and the lines, for the quality colour

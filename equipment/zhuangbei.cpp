@@ -8,6 +8,7 @@
 #include "equipment/equipment.h"
 #include "equipment/items.h"
 #include "equipment/obtained_popup.h"
+#include "equipment/quality_mark.h"
 #include "equipment/screen_util.h"
 #include "platform/engine.h"
 #include "platform/number_text.h"
@@ -98,6 +99,7 @@ zhuangbei& 建格子(plat::Node& grid, int i, const 装备界面控件& w) {
     ui::panel(frame, "底", {6, 6, 138, 138}, kCellBack);
     c.装备图片 = ui::picture(frame, "装备图片", {11, 11, 128, 128}, "").image();
     c.装备等级 = &文本(frame, "装备等级", {6, 108, 138, 36}, "", 28, plat::Align::Right);
+    c.品质 = &品质标记(frame, {6, 6, 72, 38}, 28);
     c.名称底 = ui::panel(cell, "名称底", {4, 151, kCellW - 8, 36}, {0, 0, 0, 0}).image();
     c.装备名称 = &文本(cell, "装备名称", {0, 150, kCellW, 38}, "", 28, plat::Align::Center);
     // Over the frame: a tap on the item opens its details.
@@ -341,6 +343,7 @@ void zhuangbei::刷新UI() {
         装备名称->setText({});
         名称底->setColor({0, 0, 0, 0});
         装备等级->setText({});
+        清除品质(*品质);
         return;
     }
     const 装备& item = list[size_t(下标)];
@@ -352,6 +355,7 @@ void zhuangbei::刷新UI() {
     装备名称->setText(item.装备名称.value_or(""));
     装备名称->setColor(装备颜色);
     名称底->setColor(品质文字底色(item.装备品质));
+    显示品质(*品质, item.装备品质);
     装备等级->setText("LV:" + std::to_string(item.装备等级));
     plat::Button* button = 装备按钮->button();
     if (item.是否装备) {

@@ -52,6 +52,7 @@ class zhuangbei : public plat::Component {
     plat::Ref<plat::Image> 装备图片框;
     plat::Ref<plat::Image> 装备图片;
     plat::Ref<plat::Text> 装备名称;
+    plat::Ref<plat::Text> 品质;  // the grade's word on the frame
     plat::Ref<plat::Text> 装备等级;
     plat::Ref<plat::Node> 装备按钮;  // with the label node "装备文字"
     plat::Ref<plat::Image> 名称底;   // backdrop of the name, light or dark for the quality colour

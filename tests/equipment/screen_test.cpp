@@ -8,6 +8,7 @@
 #include <set>
 
 #include "equipment/items.h"
+#include "equipment/quality_mark.h"
 #include "equipment/zhuangbei.h"
 #include "fixtures.h"
 #include "platform/number_text.h"
@@ -399,6 +400,41 @@ TEST_F(EquipmentScreen, DetailTextsReadOnTheirBackdropsForEveryQuality) {
             EXPECT_GE(contrast(textColour(detail(textNode)), node(detail(back)).image()->color()), 4.5)
                 << textNode << " of quality " << quality;
         click(detail("隐藏"));
+    }
+}
+
+// Quality in words as well as colour, on the bag's cells, the detail panel and the popup: the grade's
+// name on a badge of the quality colour, readable on it; a code outside 1 to 3 is white, so 凡品.
+TEST_F(EquipmentScreen, QualityIsToldInWordsBesideItsColour) {
+    openScreen();
+    const std::pair<int, const char*> grades[] = {{0, "凡品"}, {1, "灵品"}, {2, "圣品"}, {3, "仙品"}, {7, "凡品"}};
+    std::vector<game::装备> swords;
+    for (auto [quality, word] : grades) swords.push_back(item("一把剑", 1, quality, 0, {{0, 50}}));
+    setList("武器", swords);
+    toggle(tab("武器"));
+    for (size_t i = 0; i < std::size(grades); ++i) {
+        const auto [quality, word] = grades[i];
+        SCOPED_TRACE(quality);
+        const std::string badge = cell(int(i)) + "/装备图片框/品质";
+        EXPECT_EQ(text(badge), word);
+        EXPECT_EQ(node(badge).image()->color(), game::品质颜色(quality));
+        EXPECT_GE(contrast(textColour(badge), game::品质颜色(quality)), 4.5);
+        click(cell(int(i)) + "/查看装备属性");
+        EXPECT_EQ(text(detail("装备框/品质")), word);
+        click(detail("隐藏"));
+    }
+    EXPECT_EQ(text(cell(int(std::size(grades))) + "/装备图片框/品质"), "") << "an empty cell says nothing";
+
+    set("武器", json::array());
+    set("魂晶", 75);
+    toggle(tab("宝箱"));
+    click(chestButton(3));
+    const json rec = record();
+    for (const auto& slot : game::k装备栏位) {
+        const json& list = rec[std::string(slot.键)];
+        if (list.empty()) continue;
+        EXPECT_EQ(text(std::string(kPopup) + "/点击任意出/面板/装备框/品质"),
+                  game::品质名称(list[0]["装备品质"].get<int>()));
     }
 }
 
