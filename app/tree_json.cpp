@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/float_chars.h"
+#include "platform/utf8.h"
 
 namespace app {
 
@@ -38,8 +39,7 @@ const char* alignText(plat::Align a) {
 
 std::string maskedText(const std::string& s) {
     std::string out;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) out += "\u2022";
+    for (size_t n = plat::utf8::characters(s); n > 0; --n) out += "\u2022";
     return out;
 }
 

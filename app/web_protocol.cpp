@@ -254,11 +254,7 @@ NodeState captureNode(const plat::Node& node) {
     if (auto* f = node.inputField()) {
         InputState in{f->text(), f->placeholder(), f->characterLimit(), f->password()};
         // The browser only shows dots for a password, so the secret itself never leaves the game.
-        if (in.password) {
-            size_t count = 0;
-            for (unsigned char c : f->text()) count += (c & 0xC0) != 0x80;
-            in.text.assign(count, '*');
-        }
+        if (in.password) in.text.assign(plat::utf8::characters(f->text()), '*');
         s.input = std::move(in);
     }
     if (auto* g = node.displayGroup()) s.group = GroupState{g->alpha(), g->blocksInput(), g->interactable()};

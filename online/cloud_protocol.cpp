@@ -1,21 +1,10 @@
 #include "online/cloud_protocol.h"
 
 #include "platform/utf8.h"
-#include "state/utf8.h"
 
 namespace game::云存档 {
 
 namespace {
-
-// Byte length of the first `n` characters of valid UTF-8 text, or npos when it has fewer.
-size_t charsToBytes(std::string_view s, size_t n) {
-    size_t i = 0;
-    for (size_t k = 0; k < n; ++k) {
-        if (i >= s.size()) return std::string_view::npos;
-        json::decodeUtf8(s, i);
-    }
-    return i;
-}
 
 std::string join(std::initializer_list<std::string_view> parts) {
     std::string out;
@@ -54,7 +43,7 @@ std::optional<std::string> 下载内容(std::string_view 回复) {
         回复.substr(回复.size() - k下载结尾.size()) != k下载结尾)
         return std::nullopt;
     std::string_view body = 回复.substr(head.size(), 回复.size() - head.size() - k下载结尾.size());
-    const size_t tag = charsToBytes(body, 4);
+    const size_t tag = plat::utf8::bytesOfFirst(body, 4);
     if (tag == std::string_view::npos) return std::nullopt;
     return std::string(body.substr(tag));
 }

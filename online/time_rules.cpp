@@ -4,6 +4,7 @@
 
 #include "platform/number_text.h"
 #include "platform/settings_store.h"
+#include "platform/utf8.h"
 #include "state/record.h"
 
 namespace game {
@@ -14,19 +15,12 @@ constexpr std::string_view k时间标记 = "{\"t\":\"";
 constexpr std::string_view k时间结尾 = "\"}}";
 constexpr int64_t k一天 = 86400;
 
-// Characters before byte `pos` of UTF-8 text: every byte that does not continue a sequence starts one.
-size_t charIndex(std::string_view s, size_t pos) {
-    size_t n = 0;
-    for (size_t i = 0; i < pos; ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 }  // namespace
 
 std::optional<int64_t> 解析网络时间(std::string_view reply) {
     const size_t marker = reply.find(k时间标记);
-    if (marker == std::string_view::npos || charIndex(reply, marker) != k时间标记位置) return std::nullopt;
+    if (marker == std::string_view::npos || plat::utf8::characters(reply.substr(0, marker)) != k时间标记位置)
+        return std::nullopt;
     const size_t from = marker + k时间标记.size();
     const size_t end = reply.find(k时间结尾, from);
     if (end == std::string_view::npos) return std::nullopt;

@@ -2,22 +2,6 @@
 
 namespace plat::utf8 {
 
-size_t sequenceAt(std::string_view s, size_t i, uint32_t* cp) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return 0;
-    uint32_t v = len == 1 ? c : c & (0x7F >> len);
-    for (size_t k = 1; k < len; ++k) {
-        const auto cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) return 0;
-        v = (v << 6) | (cc & 0x3F);
-    }
-    static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (v < kMin[len] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
-    if (cp) *cp = v;
-    return len;
-}
-
 bool valid(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         const size_t len = sequenceAt(s, i);
@@ -25,6 +9,49 @@ bool valid(std::string_view s) {
         i += len;
     }
     return true;
+}
+
+std::optional<std::u32string> decodeAll(std::string_view s) {
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        uint32_t cp = 0;
+        const size_t len = sequenceAt(s, i, &cp);
+        if (len == 0) return std::nullopt;
+        out.push_back(char32_t(cp));
+        i += len;
+    }
+    return out;
+}
+
+std::string wellFormed(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const size_t len = sequenceAt(s, i);
+        if (len == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(s.data() + i, len);
+            i += len;
+        }
+    }
+    return out;
+}
+
+size_t characters(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += !isContinuation(c);
+    return n;
+}
+
+size_t bytesOfFirst(std::string_view s, size_t n) {
+    size_t i = 0;
+    for (size_t k = 0; k < n; ++k) {
+        if (i >= s.size()) return std::string_view::npos;
+        decode(s, i);
+    }
+    return i;
 }
 
 // In valid UTF-8 the lead byte gives the length, and only four-byte sequences need two units.

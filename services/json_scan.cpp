@@ -128,32 +128,14 @@ JsonObjectScanner::Result JsonObjectScanner::scan(std::string_view s) {
                 } else if (u == 0) {
                     return fail("NUL in a string");
                 } else if (u >= 0x80) {
-                    // Lead byte: how many continuation bytes follow, and the range of the first, which
-                    // rules out overlong forms, surrogates and code points past U+10FFFF.
-                    utf8Lo_ = 0x80;
-                    utf8Hi_ = 0xBF;
-                    if (u >= 0xC2 && u <= 0xDF) {
-                        utf8Left_ = 1;
-                    } else if (u >= 0xE0 && u <= 0xEF) {
-                        utf8Left_ = 2;
-                        if (u == 0xE0) utf8Lo_ = 0xA0;
-                        if (u == 0xED) utf8Hi_ = 0x9F;
-                    } else if (u >= 0xF0 && u <= 0xF4) {
-                        utf8Left_ = 3;
-                        if (u == 0xF0) utf8Lo_ = 0x90;
-                        if (u == 0xF4) utf8Hi_ = 0x8F;
-                    } else {
-                        return fail("invalid UTF-8");
-                    }
+                    if (!utf8_.feed(u)) return fail("invalid UTF-8");
                     state_ = State::Utf8;
                 }
                 break;
             case State::Utf8:
-                if (u < utf8Lo_ || u > utf8Hi_) return fail("invalid UTF-8");
-                utf8Lo_ = 0x80;
-                utf8Hi_ = 0xBF;
+                if (!utf8_.feed(u)) return fail("invalid UTF-8");
                 ++pos_;
-                if (--utf8Left_ == 0) state_ = State::String;
+                if (!utf8_.inside()) state_ = State::String;
                 break;
             case State::Escape:
                 ++pos_;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace svc {
 
 class JsonObjectScanner {
@@ -51,9 +53,8 @@ class JsonObjectScanner {
     std::vector<char> stack_;  // '{' or '['
     bool key_ = false;         // the string being read is an object key
     int hexLeft_ = 0;
-    int utf8Left_ = 0;
-    unsigned char utf8Lo_ = 0x80, utf8Hi_ = 0xBF;  // allowed range of the next continuation byte
-    std::string_view literal_;                     // what is left of true/false/null
+    plat::utf8::Checker utf8_;
+    std::string_view literal_;  // what is left of true/false/null
     size_t pos_ = 0;
     size_t end_ = 0;
     const char* error_ = "";

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/utf8.h"
+
 namespace svc::wire {
 namespace {
 
@@ -14,43 +16,6 @@ constexpr size_t kFieldWindow = 1024;
 // Words that would make a request ambiguous if a name or password held them.
 constexpr std::array<std::string_view, 4> kNameWords = {"分割符号", "结束", "头验证", "尾验证"};
 constexpr std::array<std::string_view, 2> kPasswordWords = {"分割符号", "结束"};
-
-// Code points of valid UTF-8, or nothing when the text is not valid UTF-8.
-std::optional<std::u32string> decode(std::string_view s) {
-    std::u32string out;
-    size_t i = 0;
-    while (i < s.size()) {
-        auto b = static_cast<unsigned char>(s[i]);
-        int len;
-        char32_t cp;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (b < 0x80) {
-            len = 1, cp = b;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            len = 2, cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3, cp = b & 0x0F;
-            if (b == 0xE0) lo = 0xA0;
-            if (b == 0xED) hi = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4, cp = b & 0x07;
-            if (b == 0xF0) lo = 0x90;
-            if (b == 0xF4) hi = 0x8F;
-        } else {
-            return std::nullopt;
-        }
-        if (i + len > s.size()) return std::nullopt;
-        for (int k = 1; k < len; ++k) {
-            auto c = static_cast<unsigned char>(s[i + k]);
-            if (c < lo || c > hi) return std::nullopt;
-            lo = 0x80, hi = 0xBF;
-            cp = cp << 6 | (c & 0x3F);
-        }
-        out.push_back(cp);
-        i += len;
-    }
-    return out;
-}
 
 bool control(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
@@ -202,8 +167,8 @@ RequestReader::Status RequestReader::parseUpload() {
 
 std::optional<std::string_view> refuseCredentials(std::string_view account, std::string_view password) {
     if (account.empty() || password.empty()) return "账号和密码不能为空";
-    auto name = decode(account);
-    auto pass = decode(password);
+    auto name = plat::utf8::decodeAll(account);
+    auto pass = plat::utf8::decodeAll(password);
     if (!name || !pass) return "账号或密码含有无法识别的字符";
     for (char32_t c : *name)
         if (control(c)) return "账号不能包含控制字符";

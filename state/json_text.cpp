@@ -187,7 +187,7 @@ void appendString(Out& out, std::string_view s) {
             appendAsciiEscape(out, c);
             continue;
         }
-        uint32_t cp = decodeUtf8(s, i);
+        uint32_t cp = plat::utf8::decode(s, i);
         if (cp >= 0x10000) {
             cp -= 0x10000;
             appendUnitEscape(out, 0xD800 | (cp >> 10));
@@ -213,7 +213,7 @@ void appendSaveString(Out& out, std::string_view s) {
                 continue;
             }
             size_t k = j;
-            if (decodeUtf8(s, k) == 0xFFFD && k == j + 1) break;
+            if (plat::utf8::decode(s, k) == 0xFFFD && k == j + 1) break;
             j = k;
         }
         out.append(s.data() + i, j - i);
@@ -419,12 +419,12 @@ bool Reader::readStringView(std::string_view& out) {
                     p_ += 2;
                     uint32_t lo;
                     if (unit(lo) && lo >= 0xDC00 && lo <= 0xDFFF) {
-                        appendUtf8(scratch_, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                        plat::utf8::append(scratch_, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
                         break;
                     }
                     p_ = back;
                 }
-                appendUtf8(scratch_, u);  // a lone surrogate has no UTF-8 form: U+FFFD
+                plat::utf8::append(scratch_, u);  // a lone surrogate has no UTF-8 form: U+FFFD
                 break;
             }
             default:

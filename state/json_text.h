@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/datetime.h"
-#include "state/utf8.h"
+#include "platform/utf8.h"
 
 namespace game::json {
 

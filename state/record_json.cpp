@@ -429,7 +429,7 @@ bool get(Reader& r, OrderedMap<礼包>& v) {
     while (r.nextKey(key)) {
         // Keyed as it will be written: two names that differ only in bytes that are not UTF-8 are one
         // pack after a save, so they are one pack from the first read on.
-        std::string k = json::wellFormedUtf8(key);
+        std::string k = plat::utf8::wellFormed(key);
         礼包 pack;
         if (!get(r, pack)) {
             r.addContext("[" + k + "]");

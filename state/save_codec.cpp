@@ -3,11 +3,11 @@
 #include <cstring>
 #include <tuple>
 
+#include "platform/utf8.h"
 #include "state/game_config.h"
 #include "state/json_text.h"
 #include "state/record_json.h"
 #include "state/save_check.h"
-#include "state/utf8.h"
 
 namespace game {
 
@@ -65,7 +65,7 @@ std::string unescapeUnicode(std::string_view s) {
         if (u >= 0xD800 && u <= 0xDBFF) {
             int lo = escapeAt(s, at + 6);
             if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                json::appendUtf8(out, 0x10000 + ((uint32_t(u) - 0xD800) << 10) + (uint32_t(lo) - 0xDC00));
+                plat::utf8::append(out, 0x10000 + ((uint32_t(u) - 0xD800) << 10) + (uint32_t(lo) - 0xDC00));
                 i = at + 12;
                 continue;
             }
@@ -73,7 +73,7 @@ std::string unescapeUnicode(std::string_view s) {
         if (u < 0x20 || u == '"' || u == '\\' || (u >= 0xD800 && u <= 0xDFFF)) {
             out.append(s.substr(at, 6));  // stays an escape: JSON needs it, or UTF-8 cannot hold it
         } else {
-            json::appendUtf8(out, uint32_t(u));
+            plat::utf8::append(out, uint32_t(u));
         }
         i = at + 6;
     }
@@ -94,21 +94,17 @@ std::string scrambleByCodePoint(std::string_view s, const SaveKey& key) {
     };
     size_t i = 0;
     while (i < s.size()) {
-        uint32_t cp = json::decodeUtf8(s, i);
+        uint32_t cp = plat::utf8::decode(s, i);
         if (cp < 0x10000) {
-            json::appendUtf8(out, cp ^ next());
+            plat::utf8::append(out, cp ^ next());
         } else {
             uint32_t v = cp - 0x10000;
             uint32_t hi = (0xD800 | (v >> 10)) ^ next();
             uint32_t lo = (0xDC00 | (v & 0x3FF)) ^ next();
-            json::appendUtf8(out, 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00));
+            plat::utf8::append(out, 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00));
         }
     }
     return out;
-}
-
-bool isContinuation(unsigned char b) {
-    return (b & 0xC0) == 0x80;
 }
 
 }  // namespace
@@ -153,20 +149,21 @@ std::string scramble(std::string_view s, const SaveKey& key) {
             i += len;
             k += len;
             while (k >= kLen) k -= kLen;  // len < kBlock here: a few subtractions beat a division
-        } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && isContinuation(p[i + 1])) {
+        } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && plat::utf8::isContinuation(p[i + 1])) {
             const unsigned x = next();
             p[i + 1] ^= static_cast<unsigned char>(x & 0x3F);
             p[i] ^= static_cast<unsigned char>(x >> 6);
             i += 2;
-        } else if ((b & 0xF0) == 0xE0 && i + 2 < n && isContinuation(p[i + 1]) && isContinuation(p[i + 2]) &&
-                   !(b == 0xE0 && p[i + 1] < 0xA0) && !(b == 0xED && p[i + 1] >= 0xA0)) {
+        } else if ((b & 0xF0) == 0xE0 && i + 2 < n && plat::utf8::isContinuation(p[i + 1]) &&
+                   plat::utf8::isContinuation(p[i + 2]) && !(b == 0xE0 && p[i + 1] < 0xA0) &&
+                   !(b == 0xED && p[i + 1] >= 0xA0)) {
             const unsigned x = next();
             p[i + 2] ^= static_cast<unsigned char>(x & 0x3F);
             p[i + 1] ^= static_cast<unsigned char>(x >> 6);
             i += 3;
         } else {
             size_t j = i;
-            const uint32_t cp = json::decodeUtf8(out, j);
+            const uint32_t cp = plat::utf8::decode(out, j);
             if (j != i + 4) return scrambleByCodePoint(s, key);  // not valid UTF-8
             const uint32_t v = cp - 0x10000;
             const uint32_t hi = (0xD800 | (v >> 10)) ^ next();

@@ -49,7 +49,7 @@ TEST(Scramble, TwiceGivesTheTextBackAndStaysValidUtf8) {
         std::string once = game::scramble(t, kFixtureKey);
         EXPECT_EQ(once.size(), t.size());
         EXPECT_EQ(game::scramble(once, kFixtureKey), t);
-        for (size_t i = 0; i < once.size();) EXPECT_NE(game::json::decodeUtf8(once, i), 0xFFFDu) << t;
+        for (size_t i = 0; i < once.size();) EXPECT_NE(plat::utf8::decode(once, i), 0xFFFDu) << t;
     }
 }
 
@@ -59,7 +59,7 @@ TEST(Scramble, WorksOnUtf16UnitsWithTheKeyRepeating) {
     std::string expected;
     expected.push_back(char('{' ^ 'k'));
     uint32_t hi = 0xD83D ^ u'7', lo = 0xDE00 ^ u'Q';
-    game::json::appendUtf8(expected, 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00));
+    plat::utf8::append(expected, 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00));
     expected.push_back(char('a' ^ 'x'));
     EXPECT_EQ(out, expected);
     // Unit 7 wraps to key unit 0.
@@ -67,7 +67,7 @@ TEST(Scramble, WorksOnUtf16UnitsWithTheKeyRepeating) {
     // Chinese keeps its three bytes and changes only in its low seven bits.
     EXPECT_EQ(game::scramble("主", kFixtureKey), [] {
         std::string s;
-        game::json::appendUtf8(s, 0x4E3B ^ u'k');
+        plat::utf8::append(s, 0x4E3B ^ u'k');
         return s;
     }());
 }
@@ -76,7 +76,7 @@ TEST(Scramble, WorksOnUtf16UnitsWithTheKeyRepeating) {
 std::string scrambleReference(const std::string& s, const game::SaveKey& key) {
     std::u16string units;
     for (size_t i = 0; i < s.size();) {
-        uint32_t cp = game::json::decodeUtf8(s, i);
+        uint32_t cp = plat::utf8::decode(s, i);
         if (cp >= 0x10000) {
             units.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
             units.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
@@ -91,7 +91,7 @@ std::string scrambleReference(const std::string& s, const game::SaveKey& key) {
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size()) {
             u = 0x10000 + ((u - 0xD800) << 10) + (units[++i] - 0xDC00);
         }
-        game::json::appendUtf8(out, u);
+        plat::utf8::append(out, u);
     }
     return out;
 }
@@ -108,7 +108,7 @@ TEST(Scramble, MatchesTheUtf16DefinitionOnMixedText) {
             if (rng() % 4 == 0)
                 s.append(rng() % 80, char('0' + rng() % 40));
             else
-                game::json::appendUtf8(s, pool[rng() % std::size(pool)]);
+                plat::utf8::append(s, pool[rng() % std::size(pool)]);
         }
         ASSERT_EQ(game::scramble(s, kFixtureKey), scrambleReference(s, kFixtureKey)) << round;
     }
