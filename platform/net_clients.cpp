@@ -1,22 +1,25 @@
 #include "platform/net_clients.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
 #include <charconv>
 #include <chrono>
-#include <cstring>
 #include <map>
 #include <thread>
 
@@ -27,9 +30,17 @@ namespace plat {
 
 namespace {
 
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
 using SteadyClock = std::chrono::steady_clock;
+using beast::error_code;
 
 constexpr size_t kMaxHttpReply = 1 << 20;
+// Every step of an exchange reports its error as a value: a refused connection is an answer, not an
+// exception.
+constexpr auto kAsValue = asio::as_tuple(asio::use_awaitable);
 
 int toPort(std::string_view s) {
     int port = 0;
@@ -38,319 +49,226 @@ int toPort(std::string_view s) {
     return port;
 }
 
-bool lowerEquals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] - 'A' + 'a') : a[i];
-        if (x != b[i]) return false;
-    }
-    return true;
+using ReplyParser = http::response_parser<http::string_body>;
+
+// The reader of a reply: the whole body in one go, and no more of it than a reply may hold.
+void limit(ReplyParser& p) {
+    p.eager(true);
+    p.body_limit(kMaxHttpReply);
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
+std::string failure(const error_code& ec, std::string_view what) {
+    if (ec == beast::error::timeout) return std::string(what) + " timed out";
+    if (ec == http::error::body_limit) return "reply over 1 MiB";
+    return std::string(what) + ": " + ec.message();
 }
 
-struct Deadline {
-    SteadyClock::time_point at;
-    static Deadline in(int ms) { return {SteadyClock::now() + std::chrono::milliseconds(ms)}; }
-    int left() const {
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - SteadyClock::now()).count();
-        return ms <= 0 ? 0 : int(ms);
-    }
-};
-
-enum class Wait { Ready, Timeout, Cancelled, Failed };
-
-// Waits for `events` on fd, the cancel signal or the deadline, whichever comes first.
-Wait waitFor(int fd, short events, const Deadline& d, int cancelFd) {
-    while (true) {
-        const int left = d.left();
-        if (left <= 0) return Wait::Timeout;
-        pollfd fds[2] = {{fd, events, 0}, {cancelFd, POLLIN, 0}};
-        int n = poll(fds, cancelFd >= 0 ? 2 : 1, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Wait::Failed;
-        }
-        if (n == 0) return Wait::Timeout;
-        if (cancelFd >= 0 && (fds[1].revents & POLLIN)) return Wait::Cancelled;
-        if (fds[0].revents) return Wait::Ready;
-    }
+// The end of a reply whose body runs to the close: a reset after the last byte, or a TLS peer that
+// closes without saying so, reads as that close.
+bool endsTheBody(const error_code& ec) {
+    return ec == asio::error::eof || ec == asio::error::connection_reset ||
+           ec == asio::ssl::error::stream_truncated;
 }
 
-std::string waitError(Wait w, const char* what) {
-    switch (w) {
-        case Wait::Timeout:
-            return std::string(what) + " timed out";
-        case Wait::Cancelled:
-            return "cancelled";
-        default:
-            return std::string(what) + " failed: " + std::strerror(errno);
-    }
-}
-
-struct Fd {
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
-    Fd& operator=(Fd&& o) noexcept {
-        std::swap(fd, o.fd);
-        return *this;
-    }
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-// A connected non-blocking socket, trying each address the name resolves to within the deadline.
-Fd connectTo(const std::string& host, int port, const Deadline& d, int cancelFd, std::string& error) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    const std::string service = std::to_string(port);
-    if (int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &list); rc != 0) {
-        error = "cannot resolve " + host + ": " + gai_strerror(rc);
-        return {};
-    }
-    error = "no address for " + host;
-    for (addrinfo* a = list; a; a = a->ai_next) {
-        Fd s(socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
-        if (s.fd < 0) {
-            error = std::string("socket: ") + std::strerror(errno);
-            continue;
-        }
-        int one = 1;
-        setsockopt(s.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        if (::connect(s.fd, a->ai_addr, a->ai_addrlen) != 0) {
-            if (errno != EINPROGRESS) {
-                error = std::string("connect: ") + std::strerror(errno);
-                continue;
-            }
-            Wait w = waitFor(s.fd, POLLOUT, d, cancelFd);
-            if (w != Wait::Ready) {
-                error = waitError(w, "connect");
-                if (w == Wait::Cancelled || w == Wait::Timeout) break;
-                continue;
-            }
-            int soError = 0;
-            socklen_t len = sizeof soError;
-            getsockopt(s.fd, SOL_SOCKET, SO_ERROR, &soError, &len);
-            if (soError != 0) {
-                error = std::string("connect: ") + std::strerror(soError);
-                continue;
-            }
-        }
-        freeaddrinfo(list);
-        error.clear();
-        return s;
-    }
-    freeaddrinfo(list);
-    return {};
-}
-
-// A byte stream over the socket, plain or TLS. read() returns bytes read, 0 at the peer's end, -1 on a
-// failure with `error` set.
-class Stream {
+// One exchange on an I/O context of its own, run to its end on the calling thread. Closing the hub
+// aborts whatever is pending in it, so a worker wakes at once instead of at its timeout.
+class Exchange {
   public:
-    virtual ~Stream() = default;
-    virtual bool writeAll(std::string_view bytes, const Deadline& d, std::string& error) = 0;
-    virtual long read(char* buf, size_t n, const Deadline& d, std::string& error) = 0;
-};
+    Exchange(NetHub& hub, int connectTimeoutMs, int timeoutMs)
+        : hub_(hub), connectMs_(std::min(connectTimeoutMs, timeoutMs)), timeoutMs_(timeoutMs) {}
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
 
-class PlainStream final : public Stream {
-  public:
-    PlainStream(int fd, int cancelFd) : fd_(fd), cancel_(cancelFd) {}
-    bool writeAll(std::string_view bytes, const Deadline& d, std::string& error) override {
-        while (!bytes.empty()) {
-            ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            if (n > 0) {
-                bytes.remove_prefix(size_t(n));
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                Wait w = waitFor(fd_, POLLOUT, d, cancel_);
-                if (w != Wait::Ready) return error = waitError(w, "send"), false;
-                continue;
-            }
-            error = std::string("send: ") + std::strerror(errno);
-            return false;
-        }
-        return true;
+    asio::io_context& io() { return io_; }
+    bool cancelled() const { return cancelled_; }
+
+    // Runs `body` to its end. While it runs, a close of the hub cancels what the followed stream waits
+    // for, on this thread.
+    void run(asio::awaitable<void> body) {
+        const auto id = hub_.watch([this] { asio::post(io_, [this] { stop(); }); });
+        if (!id) stop();
+        std::exception_ptr escaped;
+        asio::co_spawn(io_, std::move(body), [&](std::exception_ptr e) {
+            escaped = e;
+            stream_ = nullptr;
+        });
+        io_.run();
+        if (id) hub_.unwatch(*id);
+        if (escaped) std::rethrow_exception(escaped);
     }
-    long read(char* buf, size_t n, const Deadline& d, std::string& error) override {
-        while (true) {
-            ssize_t got = ::recv(fd_, buf, n, 0);
-            if (got >= 0) return long(got);
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                Wait w = waitFor(fd_, POLLIN, d, cancel_);
-                if (w != Wait::Ready) return error = waitError(w, "read"), -1;
-                continue;
-            }
-            // A reset after the whole reply arrived reads as the end, as a close would.
-            if (errno == ECONNRESET) return 0;
-            error = std::string("recv: ") + std::strerror(errno);
-            return -1;
+
+    // A connected stream within the connect timeout; the deadline of every later step is set from then.
+    asio::awaitable<bool> connect(beast::tcp_stream& stream, const std::string& host, int port,
+                                  std::string& error) {
+        follow(stream);
+        tcp::resolver resolver(io_);
+        auto [rec, endpoints] = co_await resolver.async_resolve(host, std::to_string(port), kAsValue);
+        if (rec || cancelled_) {
+            error = cancelled_ ? "cancelled" : "cannot resolve " + host + ": " + rec.message();
+            co_return false;
         }
+        stream.expires_after(std::chrono::milliseconds(connectMs_));
+        auto [cec, at] = co_await stream.async_connect(endpoints, kAsValue);
+        (void)at;
+        if (!ok(cec, "connect", error)) co_return false;
+        stream.socket().set_option(tcp::no_delay(true));
+        readBy_ = SteadyClock::now() + std::chrono::milliseconds(timeoutMs_);
+        stream.expires_at(readBy_);
+        co_return true;
+    }
+
+    // The stream a close of the hub cancels: the connection, or the TLS stream that took it over.
+    void follow(beast::tcp_stream& stream) { stream_ = &stream; }
+
+    // Before each later step: the one deadline they all share.
+    void renew(beast::tcp_stream& stream) const { stream.expires_at(readBy_); }
+
+    // Whether a step went well; else why not, a cancel told as such.
+    bool ok(const error_code& ec, std::string_view what, std::string& error) const {
+        if (!ec && !cancelled_) return true;
+        error = cancelled_ ? "cancelled" : failure(ec, what);
+        return false;
     }
 
   private:
-    int fd_, cancel_;
+    void stop() {
+        cancelled_ = true;
+        if (stream_) stream_->cancel();
+    }
+
+    NetHub& hub_;
+    asio::io_context io_{1};
+    int connectMs_, timeoutMs_;
+    SteadyClock::time_point readBy_;
+    beast::tcp_stream* stream_ = nullptr;
+    bool cancelled_ = false;
 };
 
-std::string sslError(const char* what) {
-    unsigned long e = ERR_get_error();
-    char buf[256];
-    ERR_error_string_n(e, buf, sizeof buf);
-    ERR_clear_error();
-    return std::string(what) + ": " + (e ? buf : "TLS failure");
+// The client's TLS settings, one per extra certificate file and built once: loading the system store
+// is the slow part. Never destroyed, not even at exit, when a detached worker may be in a handshake.
+asio::ssl::context* tlsContext(const std::string& extraCa, std::string& error) {
+    static std::mutex mutex;
+    static auto& contexts = *new std::map<std::string, asio::ssl::context*>;
+    std::lock_guard lock(mutex);
+    if (auto it = contexts.find(extraCa); it != contexts.end()) return it->second;
+    auto ctx = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
+    SSL_CTX_set_min_proto_version(ctx->native_handle(), TLS1_2_VERSION);
+    SSL_CTX_set_options(ctx->native_handle(), SSL_OP_IGNORE_UNEXPECTED_EOF);
+    ctx->set_verify_mode(asio::ssl::verify_peer);
+    error_code ec;
+    if (ctx->set_default_verify_paths(ec)) log().warn("TLS: the system certificates did not load");
+    if (!extraCa.empty() && ctx->load_verify_file(extraCa, ec)) {
+        error = "loading " + extraCa + ": " + ec.message();
+        return nullptr;
+    }
+    return contexts[extraCa] = ctx.release();
 }
 
-struct SslDeleter {
-    void operator()(SSL* s) const { SSL_free(s); }
-};
-
-// TLS with the system's certificate store (and an extra file when given), the peer's certificate
-// checked against the host name.
-class TlsStream final : public Stream {
-  public:
-    TlsStream(int fd, int cancelFd) : fd_(fd), cancel_(cancelFd) {}
-
-    bool handshake(const std::string& host, const std::string& extraCa, const Deadline& d,
-                   std::string& error) {
-        SSL_CTX* ctx = context(extraCa, error);
-        if (!ctx) return false;
-        ssl_.reset(SSL_new(ctx));
-        if (!ssl_) return error = sslError("SSL_new"), false;
-        SSL_set_fd(ssl_.get(), fd_);
-        SSL_set_verify(ssl_.get(), SSL_VERIFY_PEER, nullptr);
-        if (SSL_set1_host(ssl_.get(), host.c_str()) != 1) return error = sslError("host check"), false;
-        // Names get the server-name extension; bare addresses are matched as addresses instead.
-        in6_addr probe{};
-        if (inet_pton(AF_INET, host.c_str(), &probe) != 1 && inet_pton(AF_INET6, host.c_str(), &probe) != 1)
-            SSL_set_tlsext_host_name(ssl_.get(), host.c_str());
-        while (true) {
-            int rc = SSL_connect(ssl_.get());
-            if (rc == 1) return true;
-            if (!retry(rc, d, error, "TLS handshake")) {
-                long v = SSL_get_verify_result(ssl_.get());
-                if (v != X509_V_OK) error = std::string("certificate: ") + X509_verify_cert_error_string(v);
-                return false;
-            }
-        }
-    }
-    bool writeAll(std::string_view bytes, const Deadline& d, std::string& error) override {
-        while (!bytes.empty()) {
-            int rc = SSL_write(ssl_.get(), bytes.data(), int(bytes.size()));
-            if (rc > 0) {
-                bytes.remove_prefix(size_t(rc));
-                continue;
-            }
-            if (!retry(rc, d, error, "send")) return false;
-        }
-        return true;
-    }
-    long read(char* buf, size_t n, const Deadline& d, std::string& error) override {
-        while (true) {
-            int rc = SSL_read(ssl_.get(), buf, int(n));
-            if (rc > 0) return rc;
-            int e = SSL_get_error(ssl_.get(), rc);
-            if (e == SSL_ERROR_ZERO_RETURN) return 0;
-            if (!retry(rc, d, error, "read")) return -1;
-        }
-    }
-
-  private:
-    bool retry(int rc, const Deadline& d, std::string& error, const char* what) {
-        int e = SSL_get_error(ssl_.get(), rc);
-        short events = e == SSL_ERROR_WANT_READ ? POLLIN : e == SSL_ERROR_WANT_WRITE ? POLLOUT : 0;
-        if (!events) {
-            error = sslError(what);
-            return false;
-        }
-        Wait w = waitFor(fd_, events, d, cancel_);
-        if (w != Wait::Ready) {
-            error = waitError(w, what);
-            return false;
-        }
-        return true;
-    }
-
-    static SSL_CTX* context(const std::string& extraCa, std::string& error) {
-        // One context per extra file, built once: loading the system store is the slow part. Never
-        // destroyed, not even at exit, when a detached network worker may still be in a handshake.
-        static std::mutex mutex;
-        static auto& contexts = *new std::map<std::string, SSL_CTX*>;
-        std::lock_guard lock(mutex);
-        if (auto it = contexts.find(extraCa); it != contexts.end()) return it->second;
-        SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
-        if (!ctx) return error = sslError("SSL_CTX_new"), nullptr;
-        SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-        SSL_CTX_set_options(ctx, SSL_OP_IGNORE_UNEXPECTED_EOF);
-        if (SSL_CTX_set_default_verify_paths(ctx) != 1)
-            log().warn("TLS: the system certificates did not load");
-        if (!extraCa.empty() && SSL_CTX_load_verify_locations(ctx, extraCa.c_str(), nullptr) != 1) {
-            error = sslError(("loading " + extraCa).c_str());
-            SSL_CTX_free(ctx);
-            return nullptr;
-        }
-        contexts[extraCa] = ctx;
-        return ctx;
-    }
-
-    int fd_, cancel_;
-    std::unique_ptr<SSL, SslDeleter> ssl_;
-};
-
-// How long an HTTP reply is, once its headers are in: the header length plus the body's length, or 0
-// while that cannot be told yet (chunked or close-delimited bodies are read to the end).
-size_t httpReplyLength(std::string_view raw) {
-    size_t end = raw.find("\r\n\r\n");
-    if (end == std::string_view::npos) return 0;
-    std::string_view head = raw.substr(0, end);
-    size_t pos = head.find("\r\n");
-    while (pos != std::string_view::npos) {
-        size_t next = head.find("\r\n", pos + 2);
-        std::string_view line =
-            head.substr(pos + 2, next == std::string_view::npos ? head.npos : next - pos - 2);
-        size_t colon = line.find(':');
-        if (colon != std::string_view::npos && lowerEquals(trim(line.substr(0, colon)), "content-length")) {
-            std::string_view v = trim(line.substr(colon + 1));
-            size_t n = 0;
-            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (ec == std::errc() && p == v.data() + v.size()) return end + 4 + n;
-            return 0;
-        }
-        pos = next;
-    }
-    return 0;
+// The peer's certificate checked against the host: names by name (and told by the server-name
+// extension), bare addresses as addresses.
+bool checkPeerAs(SSL* ssl, const std::string& host) {
+    error_code ec;
+    asio::ip::make_address(host, ec);
+    if (ec && SSL_set_tlsext_host_name(ssl, host.c_str()) != 1) return false;
+    return SSL_set1_host(ssl, host.c_str()) == 1;
 }
 
-bool decodeChunked(std::string_view body, std::string& out) {
-    out.clear();
+http::request<http::empty_body> getRequest(const Url& u) {
+    std::string hostHeader = u.host.find(':') != std::string::npos ? "[" + u.host + "]" : u.host;
+    if (u.port != (u.tls ? 443 : 80)) hostHeader += ":" + std::to_string(u.port);
+    http::request<http::empty_body> req{http::verb::get, u.target, 11};
+    req.set(http::field::host, hostHeader);
+    req.set(http::field::user_agent, "idle-game");
+    req.set(http::field::accept, "*/*");
+    req.set(http::field::connection, "close");
+    return req;
+}
+
+// Sends the request and reads the reply over a connected stream, plain or TLS.
+template <class Stream>
+asio::awaitable<void> requestAndReply(Exchange& ex, Stream& stream, const Url& u, HttpResponse& r) {
+    auto& lowest = beast::get_lowest_layer(stream);
+    ex.renew(lowest);
+    const auto request = getRequest(u);
+    auto [wec, sent] = co_await http::async_write(stream, request, kAsValue);
+    (void)sent;
+    if (!ex.ok(wec, "send", r.error)) co_return;
+    beast::flat_buffer buffer;
+    ReplyParser parser;
+    limit(parser);
+    ex.renew(lowest);
+    auto [rec, got] = co_await http::async_read(stream, buffer, parser, kAsValue);
+    (void)got;
+    if (rec && !ex.cancelled() && endsTheBody(rec) && parser.is_header_done() && !parser.is_done()) {
+        rec = {};
+        parser.put_eof(rec);
+    }
+    if (!ex.ok(rec, "read", r.error)) co_return;
+    r.status = parser.get().result_int();
+    r.body = std::move(parser.get().body());
+    r.ok = true;
+    r.error.clear();
+}
+
+asio::awaitable<void> get(Exchange& ex, const NetOptions& options, const Url& u, beast::tcp_stream& tcpStream,
+                          HttpResponse& r) {
+    if (!co_await ex.connect(tcpStream, u.host, u.port, r.error)) co_return;
+    if (!u.tls) {
+        co_await requestAndReply(ex, tcpStream, u, r);
+        co_return;
+    }
+    asio::ssl::context* ctx = tlsContext(options.extraCaFile, r.error);
+    if (!ctx) co_return;
+    beast::ssl_stream<beast::tcp_stream> tls(std::move(tcpStream), *ctx);
+    ex.follow(beast::get_lowest_layer(tls));
+    if (!checkPeerAs(tls.native_handle(), u.host)) {
+        r.error = "host check: TLS failure";
+        co_return;
+    }
+    ex.renew(beast::get_lowest_layer(tls));
+    auto [hec] = co_await tls.async_handshake(asio::ssl::stream_base::client, kAsValue);
+    if (!ex.ok(hec, "TLS handshake", r.error)) {
+        if (long v = SSL_get_verify_result(tls.native_handle()); v != X509_V_OK && !ex.cancelled())
+            r.error = std::string("certificate: ") + X509_verify_cert_error_string(v);
+        co_return;
+    }
+    co_await requestAndReply(ex, tls, u, r);
+}
+
+HttpResponse fetchWith(NetHub& hub, const NetOptions& options, const std::string& url, int timeoutMs) {
+    HttpResponse r;
+    auto u = parseUrl(url);
+    if (!u) {
+        r.error = "not an http:// or https:// URL";
+        return r;
+    }
+    Exchange ex(hub, options.connectTimeoutMs, timeoutMs);
+    beast::tcp_stream stream(ex.io());
+    ex.run(get(ex, options, *u, stream, r));
+    return r;
+}
+
+asio::awaitable<void> exchangeWith(Exchange& ex, beast::tcp_stream& stream, const std::string& host, int port,
+                                   const std::string& request, size_t maxReply, TcpResult& r) {
+    if (!co_await ex.connect(stream, host, port, r.error)) co_return;
+    auto [wec, sent] = co_await asio::async_write(stream, asio::buffer(request), kAsValue);
+    (void)sent;
+    if (!ex.ok(wec, "send", r.error)) co_return;
+    std::string reply;
+    char buf[16384];
     while (true) {
-        size_t eol = body.find("\r\n");
-        if (eol == std::string_view::npos) return false;
-        std::string_view sizeText = body.substr(0, eol);
-        if (size_t semi = sizeText.find(';'); semi != std::string_view::npos)
-            sizeText = sizeText.substr(0, semi);
-        sizeText = trim(sizeText);
-        size_t n = 0;
-        auto [p, ec] = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), n, 16);
-        if (sizeText.empty() || ec != std::errc() || p != sizeText.data() + sizeText.size()) return false;
-        body.remove_prefix(eol + 2);
-        if (n == 0) return true;
-        // n may be as large as 16 hex digits make it: compare without adding to it.
-        if (body.size() < 2 || n > body.size() - 2 || body.substr(n, 2) != "\r\n") return false;
-        out.append(body.substr(0, n));
-        body.remove_prefix(n + 2);
+        auto [rec, n] = co_await stream.async_read_some(asio::buffer(buf), kAsValue);
+        reply.append(buf, n);
+        if (reply.size() > maxReply) {
+            r.error = "reply over " + std::to_string(maxReply) + " bytes";
+            co_return;
+        }
+        // The server ends its reply by closing; a reset after the last byte reads as that close.
+        if (rec && !ex.cancelled() && endsTheBody(rec)) break;
+        if (!ex.ok(rec, "read", r.error)) co_return;
     }
+    r.ok = true;
+    r.reply = std::move(reply);
 }
 
 }  // namespace
@@ -403,73 +321,35 @@ bool splitHostPort(std::string_view text, std::string& host, int& port) {
 }
 
 bool parseHttpReply(std::string_view raw, int& status, std::string& body, std::string& error) {
-    size_t end = raw.find("\r\n\r\n");
-    if (raw.substr(0, 5) != "HTTP/" || end == std::string_view::npos) {
-        error = "not an HTTP reply";
+    ReplyParser parser;
+    limit(parser);
+    error_code ec;
+    while (!raw.empty() && !parser.is_done()) {
+        const size_t used = parser.put(asio::buffer(raw.data(), raw.size()), ec);
+        if (ec == http::error::need_more) {
+            ec = {};
+            break;
+        }
+        if (ec || used == 0) break;
+        raw.remove_prefix(used);
+    }
+    // What is left was all there is: a body that runs to the close ends here, any other is cut short.
+    if (!ec && !parser.is_done()) parser.put_eof(ec);
+    if (ec) {
+        error = failure(ec, "not an HTTP reply");
         return false;
     }
-    std::string_view statusLine = raw.substr(0, raw.find("\r\n"));
-    size_t sp = statusLine.find(' ');
-    if (sp == std::string_view::npos || statusLine.size() < sp + 4) {
-        error = "bad HTTP status line";
-        return false;
-    }
-    std::string_view code = statusLine.substr(sp + 1, 3);
-    auto [p, ec] = std::from_chars(code.data(), code.data() + 3, status);
-    // Three digits: from_chars alone would also take "-40".
-    if (ec != std::errc() || p != code.data() + 3 || code[0] < '0' || code[0] > '9') {
-        error = "bad HTTP status line";
-        return false;
-    }
-    std::string_view head = raw.substr(0, end);
-    std::string_view rest = raw.substr(end + 4);
-    bool chunked = false;
-    std::optional<size_t> length;
-    for (size_t pos = head.find("\r\n"); pos != std::string_view::npos;) {
-        size_t next = head.find("\r\n", pos + 2);
-        std::string_view line =
-            head.substr(pos + 2, next == std::string_view::npos ? head.npos : next - pos - 2);
-        pos = next;
-        size_t colon = line.find(':');
-        if (colon == std::string_view::npos) continue;
-        std::string_view name = trim(line.substr(0, colon)), value = trim(line.substr(colon + 1));
-        if (lowerEquals(name, "transfer-encoding") && lowerEquals(value, "chunked")) chunked = true;
-        if (lowerEquals(name, "content-length")) {
-            size_t n = 0;
-            auto [q, e2] = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (e2 != std::errc() || q != value.data() + value.size()) {
-                error = "bad Content-Length";
-                return false;
-            }
-            length = n;
-        }
-    }
-    if (chunked) {
-        if (!decodeChunked(rest, body)) {
-            error = "broken chunked body";
-            return false;
-        }
-        return true;
-    }
-    if (length) {
-        if (rest.size() < *length) {
-            error = "body shorter than its Content-Length";
-            return false;
-        }
-        body = std::string(rest.substr(0, *length));
-        return true;
-    }
-    body = std::string(rest);
+    status = parser.get().result_int();
+    body = std::move(parser.get().body());
     return true;
 }
 
 // ---- NetHub -----------------------------------------------------------------------------------------
 
-NetHub::NetHub(Post post) : post_(std::move(post)), cancelFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+NetHub::NetHub(Post post) : post_(std::move(post)) {}
 
 NetHub::~NetHub() {
     close();
-    if (cancelFd_ >= 0) ::close(cancelFd_);
 }
 
 void NetHub::post(std::function<void()> fn) {
@@ -489,6 +369,18 @@ void NetHub::leave() {
     if (--active_ == 0) idle_.notify_all();
 }
 
+std::optional<uint64_t> NetHub::watch(std::function<void()> onClose) {
+    std::lock_guard lock(mutex_);
+    if (closed_.load()) return std::nullopt;
+    watchers_.emplace(++lastWatch_, std::move(onClose));
+    return lastWatch_;
+}
+
+void NetHub::unwatch(uint64_t id) {
+    std::lock_guard lock(mutex_);
+    watchers_.erase(id);
+}
+
 bool NetHub::spawn(std::function<void()> work) {
     if (!enter()) return false;
     try {
@@ -506,9 +398,9 @@ bool NetHub::spawn(std::function<void()> work) {
 
 void NetHub::close() {
     std::unique_lock lock(mutex_);
-    if (!closed_.exchange(true) && cancelFd_ >= 0) {
-        uint64_t one = 1;
-        [[maybe_unused]] ssize_t n = ::write(cancelFd_, &one, sizeof one);
+    if (!closed_.exchange(true)) {
+        for (auto& [id, onClose] : watchers_) onClose();
+        watchers_.clear();
     }
     idle_.wait(lock, [this] { return active_ == 0; });
 }
@@ -517,54 +409,6 @@ void NetHub::close() {
 
 SocketHttpClient::SocketHttpClient(std::shared_ptr<NetHub> hub, NetOptions options)
     : hub_(std::move(hub)), options_(std::move(options)) {}
-
-namespace {
-
-HttpResponse fetchWith(NetHub& hub, const NetOptions& options, const std::string& url, int timeoutMs) {
-    HttpResponse r;
-    auto u = parseUrl(url);
-    if (!u) {
-        r.error = "not an http:// or https:// URL";
-        return r;
-    }
-    const Deadline connectBy = Deadline::in(std::min(options.connectTimeoutMs, timeoutMs));
-    Fd s = connectTo(u->host, u->port, connectBy, hub.cancelFd(), r.error);
-    if (s.fd < 0) return r;
-    const Deadline readBy = Deadline::in(timeoutMs);
-    std::unique_ptr<Stream> stream;
-    if (u->tls) {
-        auto tls = std::make_unique<TlsStream>(s.fd, hub.cancelFd());
-        if (!tls->handshake(u->host, options.extraCaFile, readBy, r.error)) return r;
-        stream = std::move(tls);
-    } else {
-        stream = std::make_unique<PlainStream>(s.fd, hub.cancelFd());
-    }
-    std::string hostHeader = u->host.find(':') != std::string::npos ? "[" + u->host + "]" : u->host;
-    if (u->port != (u->tls ? 443 : 80)) hostHeader += ":" + std::to_string(u->port);
-    const std::string request = "GET " + u->target + " HTTP/1.1\r\nHost: " + hostHeader +
-                                "\r\nUser-Agent: idle-game\r\nAccept: */*\r\nConnection: close\r\n\r\n";
-    if (!stream->writeAll(request, readBy, r.error)) return r;
-    std::string raw;
-    char buf[16384];
-    while (true) {
-        long n = stream->read(buf, sizeof buf, readBy, r.error);
-        if (n < 0) return r;
-        if (n == 0) break;
-        raw.append(buf, size_t(n));
-        if (raw.size() > kMaxHttpReply) {
-            r.error = "reply over 1 MiB";
-            return r;
-        }
-        // A reply of known length is complete without waiting for the close.
-        if (size_t want = httpReplyLength(raw); want && raw.size() >= want) break;
-    }
-    if (!parseHttpReply(raw, r.status, r.body, r.error)) return r;
-    r.ok = true;
-    r.error.clear();
-    return r;
-}
-
-}  // namespace
 
 HttpResponse SocketHttpClient::fetch(const std::string& url, int timeoutMs) const {
     if (!hub_->enter()) {
@@ -634,26 +478,9 @@ TcpResult SocketTcpClient::exchange(const std::string& hostPort, const std::stri
         r.error = "expected HOST:PORT, got '" + hostPort + "'";
         return r;
     }
-    const Deadline connectBy = Deadline::in(std::min(options_.connectTimeoutMs, timeoutMs));
-    Fd s = connectTo(host, port, connectBy, hub_->cancelFd(), r.error);
-    if (s.fd < 0) return r;
-    const Deadline readBy = Deadline::in(timeoutMs);
-    PlainStream stream(s.fd, hub_->cancelFd());
-    if (!stream.writeAll(request, readBy, r.error)) return r;
-    std::string reply;
-    char buf[16384];
-    while (true) {
-        long n = stream.read(buf, sizeof buf, readBy, r.error);
-        if (n < 0) return r;
-        if (n == 0) break;
-        reply.append(buf, size_t(n));
-        if (reply.size() > maxReply) {
-            r.error = "reply over " + std::to_string(maxReply) + " bytes";
-            return r;
-        }
-    }
-    r.ok = true;
-    r.reply = std::move(reply);
+    Exchange ex(*hub_, options_.connectTimeoutMs, timeoutMs);
+    beast::tcp_stream stream(ex.io());
+    ex.run(exchangeWith(ex, stream, host, port, request, maxReply, r));
     return r;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
-// Working HTTP GET and TCP clients over plain sockets (and OpenSSL for https), with connect and read
-// deadlines. Every wait also watches one cancel signal, so shutting the clients down wakes a worker at
-// once instead of leaving it to its timeout; results of a cancelled request are never delivered.
+// Working HTTP GET (https with certificates checked) and TCP clients, each exchange on an I/O context of
+// its own on a worker, with connect and read deadlines. Closing their hub aborts every pending wait, so
+// shutting the clients down wakes a worker at once instead of leaving it to its timeout; results of a
+// cancelled request are never delivered.
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -52,8 +55,10 @@ class NetHub {
     void leave();
     void close();
     bool closed() const { return closed_.load(); }
-    // Becomes readable when the hub closes: every socket wait polls it too.
-    int cancelFd() const { return cancelFd_; }
+    // `onClose` runs once, on the closing thread with the hub's lock held, if the hub closes before
+    // unwatch(): it must only hand the abort to the exchange's own thread. Nothing once it is closed.
+    std::optional<uint64_t> watch(std::function<void()> onClose);
+    void unwatch(uint64_t id);
 
   private:
     Post post_;
@@ -61,7 +66,8 @@ class NetHub {
     std::condition_variable idle_;
     int active_ = 0;
     std::atomic<bool> closed_{false};
-    int cancelFd_ = -1;
+    std::map<uint64_t, std::function<void()>> watchers_;
+    uint64_t lastWatch_ = 0;
 };
 
 struct NetOptions {

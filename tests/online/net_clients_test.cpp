@@ -166,6 +166,80 @@ TEST(HttpGet, TheRealTimeEndpointReadsAsATime) {
     EXPECT_EQ(http.fetch(s.http() + "/no-such-page", 5000).status, 404);
 }
 
+TEST(HttpGet, RepliesAsAServerSendsThemInPieces) {
+    ScriptedPeer peer("\r\n\r\n");
+    const std::string url = "http://" + peer.address() + "/time";
+    plat::SocketHttpClient http(inlineHub(), {});
+    const std::string big(1100000, 'x');
+    struct Case {
+        const char* what;
+        std::vector<std::string> pieces;
+        bool ok;
+        int status;
+        std::string body;  // or a part of the error
+    };
+    const Case cases[] = {
+        {"chunked, cut inside a chunk and its size",
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n{\"t\":", "\r\n1",
+          "1\r\n\"1772000000000\"}}\r\n0\r\n\r\n"},
+         true,
+         200,
+         "{\"t\":\"1772000000000\"}}"},
+        {"by length", {"HTTP/1.1 503 Busy\r\nContent-Len", "gth: 4\r\n\r\nbu", "sy"}, true, 503, "busy"},
+        {"up to the close", {"HTTP/1.0 200 OK\r\n\r\nto the ", "end"}, true, 200, "to the end"},
+        {"a body over the cap, by length",
+         {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n", big},
+         false,
+         0,
+         "reply over 1 MiB"},
+        {"a body over the cap, up to the close",
+         {"HTTP/1.1 200 OK\r\n\r\n", big},
+         false,
+         0,
+         "reply over 1 MiB"},
+        {"cut short of its length", {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nshort"}, false, 0, "read"},
+        {"a broken chunk", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"}, false, 0, "read"},
+        {"not HTTP", {"SSH-2.0 hello\r\n\r\n"}, false, 0, "read"},
+        {"nothing at all", {}, false, 0, "read"},
+    };
+    for (const Case& c : cases) {
+        peer.answer(c.pieces, 5);
+        plat::HttpResponse r = http.fetch(url, 5000);
+        ASSERT_EQ(r.ok, c.ok) << c.what << ": " << r.error;
+        if (c.ok) {
+            EXPECT_EQ(r.status, c.status) << c.what;
+            EXPECT_EQ(r.body, c.body) << c.what;
+        } else {
+            EXPECT_NE(r.error.find(c.body), std::string::npos) << c.what << ": " << r.error;
+            EXPECT_EQ(r.body, "") << c.what;
+        }
+    }
+}
+
+TEST(HttpGet, ASilentServerTimesOutAndAClosedHubCancelsWithoutAnAnswer) {
+    SilentPeer silent;
+    const std::string url = "http://" + silent.address() + "/time";
+    std::mutex mutex;
+    std::vector<plat::HttpResponse> delivered;
+    auto hub = std::make_shared<plat::NetHub>([&](std::function<void()> fn) {
+        std::lock_guard lock(mutex);
+        fn();
+    });
+    plat::SocketHttpClient http(hub, {});
+    plat::HttpResponse r = http.fetch(url, 200);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
+
+    http.get(url, 600000, [&](plat::HttpResponse got) { delivered.push_back(std::move(got)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The close waits for the worker, which wakes at once, far inside its ten-minute timeout.
+    auto closing = std::async(std::launch::async, [&] { hub->close(); });
+    ASSERT_EQ(closing.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(delivered.empty()) << "a cancelled request is never answered";
+    EXPECT_EQ(http.fetch(url, 200).error, "cancelled") << "closed for good";
+}
+
 // A one-shot https server on 127.0.0.1 with a certificate made for the test.
 class TlsServer {
   public:

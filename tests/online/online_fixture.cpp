@@ -181,7 +181,7 @@ void Game::quit() {
     EXPECT_EQ(game_.wait(), 0) << game_.errorText();
 }
 
-ScriptedPeer::ScriptedPeer() {
+ScriptedPeer::ScriptedPeer(std::string requestEnd) : requestEnd_(std::move(requestEnd)) {
     listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -197,11 +197,10 @@ ScriptedPeer::ScriptedPeer() {
             if (poll(&p, 1, 50) <= 0) continue;
             int c = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
             if (c < 0) continue;
-            // The request ends with 结束 (every request of the protocol does).
             std::string req;
             char buf[4096];
             const auto end = Clock::now() + 5s;
-            while (req.find("结束") == std::string::npos && Clock::now() < end) {
+            while (req.find(requestEnd_) == std::string::npos && Clock::now() < end) {
                 pollfd q{c, POLLIN, 0};
                 if (poll(&q, 1, 50) <= 0) continue;
                 ssize_t n = recv(c, buf, sizeof buf, 0);

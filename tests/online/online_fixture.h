@@ -75,10 +75,11 @@ class Game {
 };
 
 // Accepts connections one at a time on a free port; for each, reads the request up to its end marker
-// and answers with `pieces`, pausing between them, then closes.
+// (every cloud-save request ends with 结束, an HTTP request's head with an empty line) and answers with
+// `pieces`, pausing between them, then closes.
 class ScriptedPeer {
   public:
-    ScriptedPeer();
+    explicit ScriptedPeer(std::string requestEnd = "结束");
     ~ScriptedPeer();
     int port() const { return port_; }
     std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -92,6 +93,7 @@ class ScriptedPeer {
     std::mutex mutex_;
     std::vector<std::string> pieces_;
     int pause_ = 30;
+    std::string requestEnd_;
     std::thread thread_;
 };
 
