@@ -137,7 +137,7 @@ class Exchange {
     }
 
     NetHub& hub_;
-    asio::io_context io_{1};
+    asio::io_context io_;
     int connectMs_, timeoutMs_;
     SteadyClock::time_point readBy_;
     beast::tcp_stream* stream_ = nullptr;
