@@ -3,14 +3,12 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
-#include <boost/asio/as_tuple.hpp>
-#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
-#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
@@ -38,10 +36,6 @@ using SteadyClock = std::chrono::steady_clock;
 using beast::error_code;
 
 constexpr size_t kMaxHttpReply = 1 << 20;
-// Every step of an exchange reports its error as a value: a refused connection is an answer, not an
-// exception.
-constexpr auto kAsValue = asio::as_tuple(asio::use_awaitable);
-
 int toPort(std::string_view s) {
     int port = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), port);
@@ -70,8 +64,9 @@ bool endsTheBody(const error_code& ec) {
            ec == asio::ssl::error::stream_truncated;
 }
 
-// One exchange on an I/O context of its own, run to its end on the calling thread. Closing the hub
-// aborts whatever is pending in it, so a worker wakes at once instead of at its timeout.
+// One exchange on an I/O context of its own, run to its end on the calling thread: each step starts the
+// next from its completion. Closing the hub aborts whatever is pending, so a worker wakes at once
+// instead of at its timeout.
 class Exchange {
   public:
     Exchange(NetHub& hub, int connectTimeoutMs, int timeoutMs)
@@ -82,39 +77,45 @@ class Exchange {
     asio::io_context& io() { return io_; }
     bool cancelled() const { return cancelled_; }
 
-    // Runs `body` to its end. While it runs, a close of the hub cancels what the followed stream waits
-    // for, on this thread.
-    void run(asio::awaitable<void> body) {
+    // Runs the steps started so far, and those they start, to their end. A close of the hub meanwhile
+    // cancels what the followed stream waits for, on this thread.
+    void run() {
         const auto id = hub_.watch([this] { asio::post(io_, [this] { stop(); }); });
         if (!id) stop();
-        std::exception_ptr escaped;
-        asio::co_spawn(io_, std::move(body), [&](std::exception_ptr e) {
-            escaped = e;
-            stream_ = nullptr;
-        });
+        struct Unwatch {
+            NetHub& hub;
+            std::optional<uint64_t> id;
+            ~Unwatch() {
+                if (id) hub.unwatch(*id);
+            }
+        } unwatch{hub_, id};
         io_.run();
-        if (id) hub_.unwatch(*id);
-        if (escaped) std::rethrow_exception(escaped);
     }
 
-    // A connected stream within the connect timeout; the deadline of every later step is set from then.
-    asio::awaitable<bool> connect(beast::tcp_stream& stream, const std::string& host, int port,
-                                  std::string& error) {
+    // Connects within the connect timeout, then sets the deadline every later step shares; `then`
+    // hears whether it worked (else `error` says why).
+    void connect(beast::tcp_stream& stream, const std::string& host, int port, std::string& error,
+                 std::function<void(bool)> then) {
         follow(stream);
-        tcp::resolver resolver(io_);
-        auto [rec, endpoints] = co_await resolver.async_resolve(host, std::to_string(port), kAsValue);
-        if (rec || cancelled_) {
-            error = cancelled_ ? "cancelled" : "cannot resolve " + host + ": " + rec.message();
-            co_return false;
-        }
-        stream.expires_after(std::chrono::milliseconds(connectMs_));
-        auto [cec, at] = co_await stream.async_connect(endpoints, kAsValue);
-        (void)at;
-        if (!ok(cec, "connect", error)) co_return false;
-        stream.socket().set_option(tcp::no_delay(true));
-        readBy_ = SteadyClock::now() + std::chrono::milliseconds(timeoutMs_);
-        stream.expires_at(readBy_);
-        co_return true;
+        resolver_.async_resolve(
+            host, std::to_string(port),
+            [this, &stream, &error, host, then](const error_code& ec,
+                                                const tcp::resolver::results_type& found) {
+                if (ec || cancelled_) {
+                    error = cancelled_ ? "cancelled" : "cannot resolve " + host + ": " + ec.message();
+                    return then(false);
+                }
+                stream.expires_after(std::chrono::milliseconds(connectMs_));
+                stream.async_connect(
+                    found, [this, &stream, &error, then](const error_code& cec, const tcp::endpoint&) {
+                        if (!ok(cec, "connect", error)) return then(false);
+                        error_code ignored;
+                        stream.socket().set_option(tcp::no_delay(true), ignored);
+                        readBy_ = SteadyClock::now() + std::chrono::milliseconds(timeoutMs_);
+                        renew(stream);
+                        then(true);
+                    });
+            });
     }
 
     // The stream a close of the hub cancels: the connection, or the TLS stream that took it over.
@@ -133,11 +134,13 @@ class Exchange {
   private:
     void stop() {
         cancelled_ = true;
+        resolver_.cancel();
         if (stream_) stream_->cancel();
     }
 
     NetHub& hub_;
     asio::io_context io_;
+    tcp::resolver resolver_{io_};
     int connectMs_, timeoutMs_;
     SteadyClock::time_point readBy_;
     beast::tcp_stream* stream_ = nullptr;
@@ -184,92 +187,125 @@ http::request<http::empty_body> getRequest(const Url& u) {
     return req;
 }
 
-// Sends the request and reads the reply over a connected stream, plain or TLS.
-template <class Stream>
-asio::awaitable<void> requestAndReply(Exchange& ex, Stream& stream, const Url& u, HttpResponse& r) {
-    auto& lowest = beast::get_lowest_layer(stream);
-    ex.renew(lowest);
-    const auto request = getRequest(u);
-    auto [wec, sent] = co_await http::async_write(stream, request, kAsValue);
-    (void)sent;
-    if (!ex.ok(wec, "send", r.error)) co_return;
-    beast::flat_buffer buffer;
-    ReplyParser parser;
-    limit(parser);
-    ex.renew(lowest);
-    auto [rec, got] = co_await http::async_read(stream, buffer, parser, kAsValue);
-    (void)got;
-    if (rec && !ex.cancelled() && endsTheBody(rec) && parser.is_header_done() && !parser.is_done()) {
-        rec = {};
-        parser.put_eof(rec);
+// One GET: connect, the TLS handshake for https, the request, the reply.
+class Get {
+  public:
+    Get(NetHub& hub, const NetOptions& options, Url u, int timeoutMs)
+        : options_(options), url_(std::move(u)), ex_(hub, options.connectTimeoutMs, timeoutMs) {
+        limit(parser_);
     }
-    if (!ex.ok(rec, "read", r.error)) co_return;
-    r.status = parser.get().result_int();
-    r.body = std::move(parser.get().body());
-    r.ok = true;
-    r.error.clear();
-}
 
-asio::awaitable<void> get(Exchange& ex, const NetOptions& options, const Url& u, beast::tcp_stream& tcpStream,
-                          HttpResponse& r) {
-    if (!co_await ex.connect(tcpStream, u.host, u.port, r.error)) co_return;
-    if (!u.tls) {
-        co_await requestAndReply(ex, tcpStream, u, r);
-        co_return;
+    HttpResponse run() {
+        ex_.connect(tcp_, url_.host, url_.port, r_.error, [this](bool ok) {
+            if (!ok) return;
+            if (url_.tls)
+                handshake();
+            else
+                send(tcp_);
+        });
+        ex_.run();
+        return std::move(r_);
     }
-    asio::ssl::context* ctx = tlsContext(options.extraCaFile, r.error);
-    if (!ctx) co_return;
-    beast::ssl_stream<beast::tcp_stream> tls(std::move(tcpStream), *ctx);
-    ex.follow(beast::get_lowest_layer(tls));
-    if (!checkPeerAs(tls.native_handle(), u.host)) {
-        r.error = "host check: TLS failure";
-        co_return;
+
+  private:
+    void handshake() {
+        asio::ssl::context* ctx = tlsContext(options_.extraCaFile, r_.error);
+        if (!ctx) return;
+        tls_.emplace(std::move(tcp_), *ctx);
+        ex_.follow(beast::get_lowest_layer(*tls_));
+        if (!checkPeerAs(tls_->native_handle(), url_.host)) {
+            r_.error = "host check: TLS failure";
+            return;
+        }
+        tls_->async_handshake(asio::ssl::stream_base::client, [this](const error_code& ec) {
+            if (ex_.ok(ec, "TLS handshake", r_.error)) return send(*tls_);
+            if (long v = SSL_get_verify_result(tls_->native_handle()); v != X509_V_OK && !ex_.cancelled())
+                r_.error = std::string("certificate: ") + X509_verify_cert_error_string(v);
+        });
     }
-    ex.renew(beast::get_lowest_layer(tls));
-    auto [hec] = co_await tls.async_handshake(asio::ssl::stream_base::client, kAsValue);
-    if (!ex.ok(hec, "TLS handshake", r.error)) {
-        if (long v = SSL_get_verify_result(tls.native_handle()); v != X509_V_OK && !ex.cancelled())
-            r.error = std::string("certificate: ") + X509_verify_cert_error_string(v);
-        co_return;
+
+    template <class Stream>
+    void send(Stream& stream) {
+        request_ = getRequest(url_);
+        http::async_write(stream, request_, [this, &stream](const error_code& ec, size_t) {
+            if (!ex_.ok(ec, "send", r_.error)) return;
+            http::async_read(stream, buffer_, parser_,
+                             [this](const error_code& rec, size_t) { received(rec); });
+        });
     }
-    co_await requestAndReply(ex, tls, u, r);
-}
+
+    void received(error_code ec) {
+        if (ec && !ex_.cancelled() && endsTheBody(ec) && parser_.is_header_done() && !parser_.is_done()) {
+            ec = {};
+            parser_.put_eof(ec);
+        }
+        if (!ex_.ok(ec, "read", r_.error)) return;
+        r_.status = parser_.get().result_int();
+        r_.body = std::move(parser_.get().body());
+        r_.ok = true;
+        r_.error.clear();
+    }
+
+    const NetOptions& options_;
+    Url url_;
+    Exchange ex_;  // before the streams, which must go before their I/O context
+    beast::tcp_stream tcp_{ex_.io()};
+    std::optional<beast::ssl_stream<beast::tcp_stream>> tls_;
+    http::request<http::empty_body> request_;
+    beast::flat_buffer buffer_;
+    ReplyParser parser_;
+    HttpResponse r_;
+};
 
 HttpResponse fetchWith(NetHub& hub, const NetOptions& options, const std::string& url, int timeoutMs) {
-    HttpResponse r;
     auto u = parseUrl(url);
-    if (!u) {
-        r.error = "not an http:// or https:// URL";
-        return r;
-    }
-    Exchange ex(hub, options.connectTimeoutMs, timeoutMs);
-    beast::tcp_stream stream(ex.io());
-    ex.run(get(ex, options, *u, stream, r));
-    return r;
+    if (!u) return HttpResponse{.error = "not an http:// or https:// URL"};
+    return Get(hub, options, std::move(*u), timeoutMs).run();
 }
 
-asio::awaitable<void> exchangeWith(Exchange& ex, beast::tcp_stream& stream, const std::string& host, int port,
-                                   const std::string& request, size_t maxReply, TcpResult& r) {
-    if (!co_await ex.connect(stream, host, port, r.error)) co_return;
-    auto [wec, sent] = co_await asio::async_write(stream, asio::buffer(request), kAsValue);
-    (void)sent;
-    if (!ex.ok(wec, "send", r.error)) co_return;
-    std::string reply;
-    char buf[16384];
-    while (true) {
-        auto [rec, n] = co_await stream.async_read_some(asio::buffer(buf), kAsValue);
-        reply.append(buf, n);
-        if (reply.size() > maxReply) {
-            r.error = "reply over " + std::to_string(maxReply) + " bytes";
-            co_return;
-        }
-        // The server ends its reply by closing; a reset after the last byte reads as that close.
-        if (rec && !ex.cancelled() && endsTheBody(rec)) break;
-        if (!ex.ok(rec, "read", r.error)) co_return;
+// The cloud save's exchange: connect, send, read until the server closes, within `maxReply` bytes.
+class Talk {
+  public:
+    Talk(NetHub& hub, const NetOptions& options, int timeoutMs, std::string_view request, size_t maxReply)
+        : ex_(hub, options.connectTimeoutMs, timeoutMs), request_(request), maxReply_(maxReply) {}
+
+    TcpResult run(const std::string& host, int port) {
+        ex_.connect(stream_, host, port, r_.error, [this](bool ok) {
+            if (!ok) return;
+            asio::async_write(stream_, asio::buffer(request_), [this](const error_code& ec, size_t) {
+                if (ex_.ok(ec, "send", r_.error)) readMore();
+            });
+        });
+        ex_.run();
+        return std::move(r_);
     }
-    r.ok = true;
-    r.reply = std::move(reply);
-}
+
+  private:
+    void readMore() {
+        stream_.async_read_some(asio::buffer(buf_), [this](const error_code& ec, size_t n) {
+            reply_.append(buf_, n);
+            if (reply_.size() > maxReply_) {
+                r_.error = "reply over " + std::to_string(maxReply_) + " bytes";
+                return;
+            }
+            // The server ends its reply by closing; a reset after the last byte reads as that close.
+            if (ec && !ex_.cancelled() && endsTheBody(ec)) {
+                r_.ok = true;
+                r_.reply = std::move(reply_);
+                return;
+            }
+            if (ex_.ok(ec, "read", r_.error)) readMore();
+        });
+    }
+
+    Exchange ex_;
+    beast::tcp_stream stream_{ex_.io()};
+    std::string_view request_;
+    size_t maxReply_;
+    std::string reply_;
+    char buf_[16384];
+    TcpResult r_;
+};
 
 }  // namespace
 
@@ -478,10 +514,7 @@ TcpResult SocketTcpClient::exchange(const std::string& hostPort, const std::stri
         r.error = "expected HOST:PORT, got '" + hostPort + "'";
         return r;
     }
-    Exchange ex(*hub_, options_.connectTimeoutMs, timeoutMs);
-    beast::tcp_stream stream(ex.io());
-    ex.run(exchangeWith(ex, stream, host, port, request, maxReply, r));
-    return r;
+    return Talk(*hub_, options_, timeoutMs, request, maxReply).run(host, port);
 }
 
 }  // namespace plat
