@@ -4,8 +4,10 @@
 #include <string_view>
 
 #include "growth/upgrade_rules.h"
+#include "online/gifts.h"
 #include "platform/node.h"
 #include "platform/ui.h"
+#include "roster/recruit.h"
 #include "shell/main_menu.h"
 #include "state/record.h"
 #include "state/registries.h"
@@ -61,6 +63,8 @@ plat::Node& 红点(plat::Node& n, plat::Rect at) {
     auto corner = [](plat::Node& b) { return plat::Rect{b.rect().w - 22, -8, 30, 30}; };
     if (plat::Node* b = 背景.find("载入历战副本")) g.历战点_ = &红点(*b, corner(*b));
     if (plat::Node* b = 背景.find("载入梦境副本")) g.梦境点_ = &红点(*b, corner(*b));
+    if (plat::Node* b = 背景.find("显示礼包")) g.礼包点_ = &红点(*b, corner(*b));
+    if (plat::Node* b = 背景.find("底部按钮/英雄按钮")) g.招募点_ = &红点(*b, corner(*b));
     for (int i = 0;; ++i) {
         plat::Node* card = 背景.find("zhandou/角色列表/juese" + std::to_string(i) + "/升级");
         if (!card) break;
@@ -81,6 +85,16 @@ void 引导标记::刷新() {
     for (const 锁& l : 锁_) 显示(l.徽章, after && best < l.关卡);
     显示(历战点_, after && best >= k历战解锁关卡 && r->历战副本进入次数 > 0);
     显示(梦境点_, after && best >= k梦境解锁关卡 && r->梦境副本进入次数 > 0);
+    // A pack not yet claimed for free (one the record has never seen counts as unclaimed).
+    bool pack = false;
+    for (const 礼包定义& d : k礼包) {
+        const 礼包* g = r->游戏礼包.find(d.名称);
+        pack = pack || !g || !g->是否领取;
+    }
+    显示(礼包点_, after && pack);
+    // Meat for one more hero, with room for one.
+    显示(招募点_, after && best >= k英雄解锁关卡 && int(r->角色.size()) < k角色上限 &&
+                      r->兽肉 >= 招募价格(r->招募等级));
     // A hero whose next attack level the gold pays now.
     for (size_t i = 0; i < 行点_.size(); ++i) {
         bool afford = false;

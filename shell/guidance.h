@@ -29,7 +29,7 @@ class 引导标记 : public plat::Component {
         int 关卡 = 0;
     };
     std::vector<锁> 锁_;
-    plat::Ref<plat::Node> 历战点_, 梦境点_;
+    plat::Ref<plat::Node> 历战点_, 梦境点_, 礼包点_, 招募点_;
     std::vector<plat::Ref<plat::Node>> 行点_;  // one per roster row, on the row's upgrade card
 };
 

@@ -82,10 +82,32 @@ TEST_F(Guidance, DotsShowWhatCanBeEnteredOrBoughtNow) {
         EXPECT_EQ(shown(dream), c.dreamDot);
         EXPECT_EQ(shown(hero), c.heroDot);
     }
-    // One gold short of the price: no dot.
     set("金币", 0);
     settle();
     EXPECT_FALSE(shown(hero));
+
+    // Meat for a recruit, once the heroes' tab is open.
+    const std::string recruit = "背景/底部按钮/英雄按钮/红点";
+    set("兽肉", 1000000);
+    set("通关最大关卡数", 4);
+    settle();
+    EXPECT_FALSE(shown(recruit)) << "the tab is still locked";
+    set("通关最大关卡数", 5);
+    settle();
+    EXPECT_TRUE(shown(recruit));
+    set("兽肉", 0);
+    settle();
+    EXPECT_FALSE(shown(recruit));
+
+    // A gift pack waits for its free claim until every one has been claimed.
+    const std::string packs = "背景/显示礼包/红点";
+    EXPECT_TRUE(shown(packs));
+    json claimed = json::object();
+    for (const char* name : {"新手礼包", "更新礼包一", "BUG补偿礼包一", "更新礼包二"})
+        claimed[name] = {{"是否领取", true}, {"广告领取", false}};
+    set("游戏礼包", claimed);
+    settle();
+    EXPECT_FALSE(shown(packs));
 }
 
 TEST_F(Guidance, LowPowerModeStopsTheFeedbackAnimations) {
