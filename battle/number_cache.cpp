@@ -27,7 +27,19 @@ constexpr double kLimit = 1e8;
 
 const std::string& 数值文本缓存::转换(double v, int fixNum) {
     changed_ = false;
-    if (v == value_ && fixNum == fix_) return text_;
+    const 记法 n = 当前记法();
+    if (v == value_ && fixNum == fix_ && n == notation_) return text_;
+    if (n != 记法::标准) {
+        // The shortcut below knows the default form's digits only; other forms are formatted anew.
+        std::string t = 数值转换(v, fixNum);
+        value_ = v;
+        fix_ = fixNum;
+        notation_ = n;
+        safe_ = false;
+        changed_ = t != text_;
+        if (changed_) text_ = std::move(t);
+        return text_;
+    }
     int unit = -1;
     double shown = -1;
     bool safe = false;
@@ -42,7 +54,8 @@ const std::string& 数值文本缓存::转换(double v, int fixNum) {
         }
     }
     value_ = v;
-    if (safe && safe_ && fixNum == fix_ && unit == unit_ && shown == shown_) return text_;
+    if (safe && safe_ && fixNum == fix_ && unit == unit_ && shown == shown_ && n == notation_) return text_;
+    notation_ = n;
     fix_ = fixNum;
     unit_ = unit;
     shown_ = shown;

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "battle/number_format.h"
+
 namespace game {
 
 class 数值文本缓存 {
@@ -18,6 +20,7 @@ class 数值文本缓存 {
   private:
     double value_ = std::numeric_limits<double>::quiet_NaN();
     int fix_ = -1;
+    记法 notation_ = 记法::标准;
     int unit_ = -1;
     double shown_ = -1;  // the rounded last digit, in units of the last decimal shown
     bool safe_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "battle/number_format.h"
 #include "battle/reward_panel.h"
 #include "battle/zhandou.h"
 #include "platform/number_text.h"
@@ -89,8 +90,8 @@ void 轮回点击() {
     轮回奖励 offer = 计算轮回奖励(r.关卡);
     功能性提示& panel = *zhandou::instance->轮回界面;
     panel.显示();
-    panel.奖励提示(true, k轮回确认标题, 轮回确认正文(r.轮回所需关卡), std::to_string(offer.兽肉),
-                   std::to_string(offer.魂晶), std::to_string(offer.钻石));
+    panel.奖励提示(true, k轮回确认标题, 轮回确认正文(r.轮回所需关卡), 数字文本(offer.兽肉),
+                   数字文本(offer.魂晶), 数字文本(offer.钻石));
 }
 
 void 接入轮回() {

@@ -128,6 +128,7 @@ void zhandou::Bosskouxue(int 数组下标, double kouxue, bool 是否离线) {
 }
 
 void zhandou::击杀(基础& r) {
+    ++击杀次数;
     const int s = r.关卡;
     // Stage times ten and the tens of the stage multiply as integers before the curio factor.
     const int 基数 = (s * 10) * (s >= 10 ? s / 10 : 1);
@@ -177,8 +178,7 @@ void zhandou::掉落结算(int 获得的兽肉, int 获得的魂晶, int 获得�
     if (!r.过关提示关闭 && 轮回界面) {
         轮回界面->显示();
         轮回界面->奖励提示(false, "恭喜过关", "恭喜你通过第" + std::to_string(n) + "关！\n并获得了以下资源",
-                           std::to_string(获得的兽肉), std::to_string(获得的魂晶),
-                           std::to_string(获得的钻石));
+                           数字文本(获得的兽肉), 数字文本(获得的魂晶), 数字文本(获得的钻石));
     }
 }
 
@@ -196,8 +196,8 @@ void zhandou::shuaxingboss() {
 void zhandou::轮回() {
     const 轮回奖励 paid = 轮回结算(*全局数据::数据);
     if (轮回界面)
-        轮回界面->奖励提示(false, k轮回成功标题, k轮回成功正文, std::to_string(paid.兽肉),
-                           std::to_string(paid.魂晶), std::to_string(paid.钻石));
+        轮回界面->奖励提示(false, k轮回成功标题, k轮回成功正文, 数字文本(paid.兽肉), 数字文本(paid.魂晶),
+                           数字文本(paid.钻石));
     shuaxingboss();
 }
 
@@ -207,7 +207,7 @@ std::string zhandou::阿拉伯转汉字(int n) {
 
 void zhandou::显示读数(const 基础& r) {
     if (jinbibiaoqian) jinbibiaoqian->setText(数值转换(r.金币, 4));
-    if (钻石显示文本) 钻石显示文本->setText(std::to_string(r.钻石));
+    if (钻石显示文本) 钻石显示文本->setText(数字文本(r.钻石));
     if (guankabiaoqian) guankabiaoqian->setText("关卡: " + std::to_string(r.关卡));
     if (金币减免文本) 金币减免文本->setText("最大通关数:" + std::to_string(r.通关最大关卡数) + "关");
     if (伤害减免文本) 伤害减免文本->setText("伤害减免:" + 百分比(r.伤害减免) + "%");
@@ -215,7 +215,7 @@ void zhandou::显示读数(const 基础& r) {
     if (BOSS易伤文本)
         BOSS易伤文本->setText("BOSS易伤:" + 数值转换(r.BOSS易伤 * (1 + 奇物(r, 1) * 0.01), 4) +
                               "<color=#00FF01FF>(" + std::to_string(奇物(r, 1)) + "%)</color>");
-    if (血量显示) 血量显示->setText(数值转换(r.BOSS当前血量, 4) + " / " + 数值转换(r.BOSS最大血量, 4));
+    if (血量显示) 血量显示->setText(数值条(r.BOSS当前血量, r.BOSS最大血量, 4, " / "));
     // A broken maximum shows an empty bar rather than a nonsense fill.
     const float share = r.BOSS最大血量 > 0 ? float(r.BOSS当前血量 / r.BOSS最大血量) : 0.0f;
     if (血量百分比) 血量百分比->setValueWithoutNotify(share);

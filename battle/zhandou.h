@@ -29,6 +29,8 @@ class zhandou : public plat::Component {
     // Seconds counted since the damage tally was cleared: +0.5 per bonus refresh; the divisor of the
     // damage-per-second panel.
     static inline float 每秒伤害 = 0;
+    // Bosses beaten since this battle began; what an absence beat is the difference across it.
+    int 击杀次数 = 0;
 
     // Battle read-outs, filled by the bonus refresh.
     plat::Ref<plat::Text> jinbibiaoqian;

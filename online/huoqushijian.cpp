@@ -5,6 +5,7 @@
 #include "battle/attribute_bonus.h"
 #include "battle/tip_text.h"
 #include "battle/zhandou.h"
+#include "online/offline_report.h"
 #include "online/screen_style.h"
 #include "online/time_rules.h"
 #include "platform/engine.h"
@@ -40,7 +41,7 @@ constexpr int kMaxOfflineKills = 100000;
     root.setActive(false);
     离线奖励& p = root.addComponent<离线奖励>();
     p.canvas = &背景;
-    plat::Node& card = ui::panel(root, "面板", {90, 420, 900, 1080}, k卡片色);
+    plat::Node& card = ui::panel(root, "面板", {90, 200, 900, 1520}, k卡片色);
     ui::panel(card, "标题底", {0, 0, 900, 120}, ui::palette::kPanelLight);
     ui::label(card, "标题", {0, 20, 900, 80}, "离线奖励", 52, ui::palette::kGold);
     p.离线时间文本 = ui::label(card, "离线时间文本", {40, 140, 820, 140}, "", 36).text();
@@ -53,8 +54,12 @@ constexpr int kMaxOfflineKills = 100000;
                                               34, ui::palette::kGold, plat::Align::Right)
                                         .text();
     }
+    // What the absence brought besides the rows above; empty until a reward is paid.
+    p.离线收获文本 =
+        ui::label(card, "离线收获文本", {40, 900, 820, 470}, "", 30, ui::palette::kText, plat::Align::Left)
+            .text();
     ui::button(
-        card, "关闭按钮", {250, 930, 400, 110}, "确定", [&p] { p.关闭按钮(); }, ui::palette::kButton, 40);
+        card, "关闭按钮", {250, 1380, 400, 110}, "确定", [&p] { p.关闭按钮(); }, ui::palette::kButton, 40);
     return p;
 }
 
@@ -158,6 +163,9 @@ void 获取时间::发放离线奖励(plat::DateTime N) {
         return;
     }
 
+    const 基础 前 = r;  // the report is the record's difference across the payment
+    zhandou* battle = zhandou::instance;
+    const int 击杀前 = battle ? battle->击杀次数 : 0;
     double W = 0, V = 0;
     const double 奇物0 = r.奇物.size() > 0 ? r.奇物[0] : 0;
     const double 奇物1 = r.奇物.size() > 1 ? r.奇物[1] : 0;
@@ -190,7 +198,6 @@ void 获取时间::发放离线奖励(plat::DateTime N) {
     if (T > cap) T = cap;
     传递的数据[0] = plat::formatGeneral(plat::roundHalfEven(T));
 
-    zhandou* battle = zhandou::instance;
     for (int kills = 0; battle && kills < kMaxOfflineKills; ++kills) {
         const double B = r.BOSS当前血量;
         if (!(T > B) || !(B > 0) || !std::isfinite(B)) break;
@@ -210,6 +217,9 @@ void 获取时间::发放离线奖励(plat::DateTime N) {
     if (battle) battle->Bosskouxue(-1, T, true);
     if (离线奖励面板) 离线奖励面板->离线奖励显示(离线时间文字(t), 传递的数据);
     r.存档时间 = N;
+    const 离线收获 g = 离线收获之差(前, r, (battle ? battle->击杀次数 : 0) - 击杀前, a, N);
+    if (离线奖励面板 && 离线奖励面板->离线收获文本) 离线奖励面板->离线收获文本->setText(离线收获文字(g));
+    if (!记下离线(engine().storage(), g)) plat::log().warn("offline log not written");
 }
 
 plat::DateTime 获取时间::当前时间() const {

@@ -27,7 +27,8 @@ class 离线奖励 : public plat::Component {
 
     plat::Ref<plat::Text> 离线时间文本;
     std::array<plat::Ref<plat::Text>, 7> 离线数据文本{};
-    plat::Ref<plat::Node> canvas;  // the main background the panel sits on
+    plat::Ref<plat::Text> 离线收获文本;  // the report of what the absence brought
+    plat::Ref<plat::Node> canvas;        // the main background the panel sits on
 
     // Builds the panel (hidden) under the main background; its root node is named "离线奖励".
     static 离线奖励& 创建(plat::Node& 背景);

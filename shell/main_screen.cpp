@@ -53,14 +53,13 @@ void zhujiemian::start() {
 void zhujiemian::刷新UI() {
     const 基础& r = *全局数据::数据;
     金币文本->setText("金币:" + shoushang::数值转换(r.金币, 2));
-    钻石文本->setText("钻石:" + std::to_string(r.钻石));
+    钻石文本->setText("钻石:" + 数字文本(r.钻石));
     关卡文本->setText("第" + std::to_string(r.关卡) + "关");
     BOSS图像->setSprite(r.BOSS图像.value_or(""));
     // A broken maximum shows an empty bar rather than a nonsense fill.
     float fill = r.BOSS最大血量 > 0 ? float(r.BOSS当前血量 / r.BOSS最大血量) : 0.0f;
     BOSS血条->setFill(fill);
-    BOSS血量文本->setText(shoushang::数值转换(r.BOSS当前血量, 2) + "/" +
-                          shoushang::数值转换(r.BOSS最大血量, 2));
+    BOSS血量文本->setText(数值条(r.BOSS当前血量, r.BOSS最大血量, 2));
 }
 
 }  // namespace game

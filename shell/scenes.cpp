@@ -17,6 +17,7 @@
 #include "platform/ui.h"
 #include "roster/chushouyongbing.h"
 #include "roster/yongbing.h"
+#include "shell/display_settings.h"
 #include "shell/guidance.h"
 #include "shell/guide.h"
 #include "shell/main_menu.h"
@@ -117,6 +118,7 @@ void buildMainScene(plat::Node& root) {
 }  // namespace
 
 void registerScenes(plat::Engine& engine) {
+    应用显示设置(engine);
     engine.registerScene(kMainScene, buildMainScene);
     注册载入场景(engine);
     注册梦境(engine);

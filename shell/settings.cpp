@@ -1,11 +1,19 @@
 #include "shell/settings.h"
 
+#include <functional>
+#include <iterator>
+#include <utility>
+
+#include "battle/number_format.h"
 #include "online/cundang.h"
 #include "online/gifts.h"
 #include "online/huoqushijian.h"
+#include "online/offline_log_panel.h"
 #include "platform/engine.h"
 #include "platform/node.h"
+#include "platform/settings_store.h"
 #include "platform/ui.h"
+#include "shell/display_settings.h"
 #include "shell/generations_panel.h"
 #include "state/record.h"
 #include "state/registries.h"
@@ -54,6 +62,19 @@ plat::Toggle& 声音行(plat::Node& card, const char* name, float y, const char*
     return toggle;
 }
 
+// A row whose button steps through a few choices and names the one in force.
+plat::Text& 选择行(plat::Node& card, const char* name, float y, const char* caption,
+                   std::function<void()> next) {
+    plat::Node& row = ui::panel(card, std::string(name) + "行", {40, y, 840, 104}, kRow);
+    ui::label(row, "名称", {30, 0, 400, 104}, caption, 36, ui::palette::kText, Align::Left);
+    plat::Node& b =
+        ui::button(row, name, {440, 12, 370, 80}, "", std::move(next), ui::palette::kButtonAlt, 32);
+    return *ui::caption(b);
+}
+
+constexpr const char* k记法名称[] = {"标准 1.2346亿", "简洁 1.23亿", "科学 1.23e8"};
+constexpr const char* k文字大小名称[] = {"标准", "较大", "特大"};
+
 }  // namespace
 
 void 应用低损耗模式(plat::Engine& engine, bool on) {
@@ -62,10 +83,11 @@ void 应用低损耗模式(plat::Engine& engine, bool on) {
 
 void 设置::注册模板(plat::Engine& engine) {
     存档备份::注册模板(engine);
+    离线记录面板::注册模板(engine);
     engine.registerTemplate(k模板, [](plat::Node& parent) -> plat::Node& {
         plat::Node& root = ui::modal(parent, "设置");
         设置& p = root.addComponent<设置>();
-        plat::Node& card = ui::panel(root, "面板", {80, 180, 920, 1560}, ui::palette::kPanel);
+        plat::Node& card = ui::panel(root, "面板", {80, 60, 920, 1800}, ui::palette::kPanel);
         ui::panel(card, "标题栏", {0, 0, 920, 110}, ui::palette::kPanelLight);
         ui::label(card, "标题", {0, 10, 920, 90}, "设置", 50, ui::palette::kGold);
         ui::button(
@@ -82,22 +104,26 @@ void 设置::注册模板(plat::Engine& engine) {
         p.自动升级选中框 = &开关行(card, "自动升级选中框", 854, "自动升级攻速");
         p.自动使用疾风丹选中框 = &开关行(card, "自动使用疾风丹选中框", 978, "自动使用疾风丹");
 
-        ui::label(card, "其他", {40, 1110, 840, 60}, "存档与礼包", 32, ui::palette::kTextDim, Align::Left);
-        ui::button(
-            card, "打开云存档", {40, 1180, 260, 110}, "云存档", [&p] { p.打开云存档(); },
-            ui::palette::kButtonAlt, 38);
-        ui::button(
-            card, "打开礼包码", {330, 1180, 260, 110}, "礼包码", [&p] { p.打开礼包码(); },
-            ui::palette::kButtonAlt, 38);
-        ui::button(
-            card, "打开存档备份", {620, 1180, 260, 110}, "存档备份", [&p] { p.打开存档备份(); },
-            ui::palette::kButtonAlt, 38);
-        ui::label(card, "说明", {40, 1310, 840, 100},
+        p.数字记法按钮 = &选择行(card, "数字记法", 1100, "数字显示", [&p] { p.切换数字记法(); });
+        p.文字大小按钮 = &选择行(card, "文字大小", 1224, "文字大小", [&p] { p.切换文字大小(); });
+
+        ui::label(card, "其他", {40, 1346, 840, 60}, "存档与礼包", 32, ui::palette::kTextDim, Align::Left);
+        const std::pair<const char*, const char*> links[] = {{"打开云存档", "云存档"},
+                                                             {"打开礼包码", "礼包码"},
+                                                             {"打开存档备份", "存档备份"},
+                                                             {"打开离线记录", "离线记录"}};
+        void (设置::*open[])() = {&设置::打开云存档, &设置::打开礼包码, &设置::打开存档备份,
+                                  &设置::打开离线记录};
+        for (size_t i = 0; i < std::size(links); ++i)
+            ui::button(
+                card, links[i].first, {40 + 215 * float(i), 1416, 195, 110}, links[i].second,
+                [&p, f = open[i]] { (p.*f)(); }, ui::palette::kButtonAlt, 38);
+        ui::label(card, "说明", {40, 1546, 840, 100},
                   "设置即时生效并随存档保存。\n低消耗模式适合手机卡顿或长时间挂机时开启。", 30,
                   ui::palette::kTextDim, Align::Center);
         // Apart from the buttons above and in words, since it ends the game.
         ui::button(
-            card, "退出游戏", {40, 1430, 840, 110}, "保存并退出游戏", [&p] { p.退出游戏(); },
+            card, "退出游戏", {40, 1666, 840, 110}, "保存并退出游戏", [&p] { p.退出游戏(); },
             ui::palette::kDanger, 38);
         return root;
     });
@@ -135,6 +161,8 @@ void 设置::初始化() {
     // A missing key reads as 0.
     自动升级选中框->setOnWithoutNotify(e.settings().get(k自动升级攻速) == 1);
     自动使用疾风丹选中框->setOnWithoutNotify(e.settings().get(k自动使用疾风丹) == 1);
+    数字记法按钮->setText(k记法名称[int(当前记法())]);
+    文字大小按钮->setText(k文字大小名称[文字大小档(e.settings())]);
     背景音乐滑动条->setValueWithoutNotify(float(r.背景音乐大小));
     背景音效滑动条->setValueWithoutNotify(float(r.背景音效大小));
     音乐(e).设置音量(float(r.背景音乐大小));
@@ -172,6 +200,28 @@ void 设置::自动使用积分丹选中框触发(bool v) {
     auto& s = engine().settings();
     if (!s.has(k自动使用疾风丹)) s.set(k自动使用疾风丹, 0);
     s.set(k自动使用疾风丹, v ? 1 : 0);
+}
+
+void 设置::切换数字记法() {
+    const 记法 n = 记法自((int(当前记法()) + 1) % 3);
+    engine().settings().set(k数字记法, int(n));
+    设置记法(n);
+    数字记法按钮->setText(k记法名称[int(n)]);
+}
+
+void 设置::切换文字大小() {
+    auto& s = engine().settings();
+    const int next = (文字大小档(s) + 1) % k文字大小档数;
+    s.set(k文字大小, next);
+    文字大小按钮->setText(k文字大小名称[next]);
+}
+
+void 设置::打开离线记录() {
+    plat::Node& host = 背景节点();
+    关闭按钮();
+    for (auto& ch : host.children())
+        if (ch->name() == 离线记录面板::k根名 && !ch->destroyed()) return;
+    engine().instantiate(离线记录面板::k模板, host);
 }
 
 void 设置::背景音乐滑动条滑动() {

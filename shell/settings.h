@@ -11,6 +11,7 @@ class Engine;
 class Image;
 class Node;
 class Slider;
+class Text;
 class Toggle;
 }  // namespace plat
 
@@ -40,6 +41,9 @@ class 设置 : public plat::Component {
     plat::Ref<plat::Toggle> 过关提示选中框;
     plat::Ref<plat::Toggle> 自动升级选中框;
     plat::Ref<plat::Toggle> 自动使用疾风丹选中框;
+    // The captions of the two choosers: how numbers read, and how large the texts are drawn.
+    plat::Ref<plat::Text> 数字记法按钮;
+    plat::Ref<plat::Text> 文字大小按钮;
     // The pictures of the two sound toggles.
     plat::Ref<plat::Image> 音乐图片;
     plat::Ref<plat::Image> 音效图片;
@@ -54,6 +58,11 @@ class 设置 : public plat::Component {
     void 过关提示(bool v);
     void 自动升级选中框触发(bool v);
     void 自动使用积分丹选中框触发(bool v);
+    // Each press steps to the next choice; both are kept in the settings store, the record untouched.
+    void 切换数字记法();
+    void 切换文字大小();
+    // The log of the last absences, opened in the settings' place.
+    void 打开离线记录();
     void 背景音乐滑动条滑动();
     void 背景音效滑动条滑动();
     void 关闭按钮();

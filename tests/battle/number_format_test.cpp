@@ -92,6 +92,82 @@ TEST(Rounding, FourDecimalPlacesAndTheTextLimiters) {
     EXPECT_TRUE(std::isinf(game::限制小数点(std::numeric_limits<double>::infinity())));
 }
 
+// The notation is process-wide; each case below puts it back for the tests that follow.
+class 记法之下 {
+  public:
+    explicit 记法之下(game::记法 n) { game::设置记法(n); }
+    ~记法之下() { game::设置记法(game::记法::标准); }
+};
+
+struct NotationCase {
+    double v;
+    const char* compact;
+    const char* scientific;
+};
+
+TEST(数字记法, CompactAndScientificFormsWithTheirRoundingEdges) {
+    const NotationCase cases[] = {
+        {9999, "9999", "9999"},        // below 10^4 every form is a whole number
+        {9999.5, "1.00万", "1.00e4"},  // which reads 10000 once rounded, so it takes the unit
+        {10000, "1.00万", "1.00e4"},
+        {12345, "1.23万", "1.23e4"},
+        {99949, "9.99万", "9.99e4"},
+        {99950, "10.0万", "1.00e5"},  // rounding up to a new digit takes one decimal off
+        {123456, "12.3万", "1.23e5"},
+        {999949, "100万", "1.00e6"},
+        {40780000, "4078万", "4.08e7"},
+        {40785000, "4079万", "4.08e7"},  // halves away from zero
+        {99995000, "1.00亿", "1.00e8"},  // 9999.5万 rounds into the next unit
+        {1.77e9, "17.7亿", "1.77e9"},
+        {1.776e9, "17.8亿", "1.78e9"},
+        {1.5e16, "1.50京", "1.50e16"},
+        {1e40, "10000涧", "1.00e40"},  // no unit beyond 涧
+        {-12345, "-12345", "-12345"},  // negative values never reach a unit
+        {0, "0", "0"},
+    };
+    for (const NotationCase& c : cases) {
+        SCOPED_TRACE(c.v);
+        {
+            记法之下 n(game::记法::简洁);
+            EXPECT_EQ(数值转换(c.v, 4), c.compact);
+            EXPECT_EQ(数值转换(c.v, 0), c.compact) << "the decimals asked for are the default form's";
+            EXPECT_EQ(game::数字文本(c.v), c.compact);
+        }
+        {
+            记法之下 n(game::记法::科学);
+            EXPECT_EQ(数值转换(c.v, 2), c.scientific);
+            EXPECT_EQ(game::数字文本(c.v), c.scientific);
+        }
+    }
+    记法之下 n(game::记法::简洁);
+    EXPECT_EQ(数值转换(std::numeric_limits<double>::quiet_NaN(), 2), "NaN");
+}
+
+TEST(数字记法, TheDefaultFormIsUnchangedAndWholeFiguresStayWhole) {
+    EXPECT_EQ(game::当前记法(), game::记法::标准);
+    EXPECT_EQ(数值转换(123456789, 4), "1.2346亿");
+    EXPECT_EQ(game::数字文本(2964600), "2964600");
+    EXPECT_EQ(game::数字文本(-7), "-7");
+    EXPECT_EQ(game::数值条(5e7, 1.23e8, 2), "5000.00万/1.23亿") << "each end in its own unit";
+    EXPECT_EQ(game::数值条(2, 3, 4, " / "), "2 / 3");
+    // What the settings store holds: anything unknown is the default.
+    EXPECT_EQ(game::记法自(1), game::记法::简洁);
+    EXPECT_EQ(game::记法自(2), game::记法::科学);
+    for (int v : {0, -1, 3, 99}) EXPECT_EQ(game::记法自(v), game::记法::标准) << v;
+}
+
+TEST(数字记法, BothEndsOfABarShareTheLargerEndsUnit) {
+    {
+        记法之下 n(game::记法::简洁);
+        EXPECT_EQ(game::数值条(5e7, 1.23e8, 2), "0.50亿/1.23亿");
+        EXPECT_EQ(game::数值条(0, 4.078e7, 4, " / "), "0万 / 4078万");
+        EXPECT_EQ(game::数值条(500, 9000, 2), "500/9000");
+        EXPECT_EQ(game::数值条(9.9996e7, 9.9996e7, 2), "1.00亿/1.00亿");
+    }
+    记法之下 n(game::记法::科学);
+    EXPECT_EQ(game::数值条(5e7, 1.23e8, 2), "0.50e8/1.23e8");
+}
+
 TEST(阿拉伯转汉字, DigitsToTen) {
     const char* want[] = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
     for (int n = 0; n <= 10; ++n) EXPECT_EQ(game::阿拉伯转汉字(n), want[n]) << n;

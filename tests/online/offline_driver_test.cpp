@@ -2,6 +2,7 @@
 // test needs: paid by the formulas, refused when the service is down, nothing for a clock gone back.
 #include <gtest/gtest.h>
 
+#include "battle/number_format.h"
 #include "growth/chaos_qi.h"
 #include "tests/online/online_fixture.h"
 
@@ -62,6 +63,59 @@ TEST(OfflineProgress, EightHoursAwayPayByTheFormulas) {
     EXPECT_EQ(g.record()["存档时间"], "03/01/2026 18:00:05");
     g.click(kPanel + "关闭按钮");
     EXPECT_FALSE(g.shown("背景/离线奖励"));
+}
+
+TEST(OfflineReport, EightHoursAwayReportTheRecordsDifferencesAndJoinTheLog) {
+    apptest::TempDir dir;
+    {
+        Services at({"time.fixed=2026-03-01T10:00:00"});
+        ASSERT_TRUE(at.ready()) << at.log();
+        Game g(dir.path, kQuit, pointAt(at));
+        json heroes = g.record()["角色"];
+        heroes[0]["技能一"] = -1;
+        g.set("角色", heroes);
+        g.set("凡品聚灵阵等级", 3);
+        g.set("混沌聚灵阵等级", 1);
+        // A boss the absence beats, at a stage that drops materials, then one it cannot beat.
+        g.set("关卡", 30);
+        g.set("通关最大关卡数", 30);
+        g.set("BOSS最大血量", 1000);
+        g.set("BOSS当前血量", 1000);
+        ASSERT_TRUE(g.stepUntil([&] { return g.record()["离线奖励获取时间"] == "03/01/2026 10:00:00"; }));
+        g.quit();
+    }
+    Services later({"time.fixed=2026-03-01T18:00:00"});
+    ASSERT_TRUE(later.ready()) << later.log();
+    Game g(dir.path, kBack, pointAt(later));
+    const json before = g.record();
+    EXPECT_EQ(g.awaitText(kPanel + "离线时间文本"), "离线8小时0分钟0秒\n获得以下奖励：");
+    const json after = g.record();
+    auto diff = [&](const char* f) { return after[f].get<double>() - before[f].get<double>(); };
+    auto plus = [](double v) { return "+" + game::数值转换(v, 2); };
+    ASSERT_EQ(after["关卡"], 31);
+    // The panel's own texts are as they always were; the report comes under them.
+    EXPECT_EQ(dataText(g, 0), "72000");
+    const std::string want =
+        "本次离线收获：\n金币 " + plus(diff("金币")) + "\n第30关 → 第31关，击败BOSS 1次\n混沌之气 凡品" +
+        plus(diff("凡品混沌之气") - kStartInflow凡品) + "  混沌" + plus(diff("混沌之气") - kStartInflow混沌) +
+        "\n兽肉" + plus(diff("兽肉")) + "  魂晶" + plus(diff("魂晶")) + "  精魄" + plus(diff("精魄")) +
+        "\n钻石" + plus(diff("钻石")) + "  攻击丹制作材料" + plus(diff("攻击丹制作材料")) +
+        "  中级疾风丹制作材料" + plus(diff("中级疾风丹制作材料"));
+    EXPECT_EQ(g.text(kPanel + "离线收获文本"), want);
+    EXPECT_EQ(diff("金币"), 72000 + 1) << "the whole kill pays its health and one more";
+
+    // The log lives in a file of its own: the save knows nothing of it.
+    const std::string logFile = apptest::readFile(dir.file("offline_log.json"));
+    EXPECT_NE(logFile.find("\"秒\":28800"), std::string::npos) << logFile;
+    EXPECT_EQ(g.record().dump().find("28800"), std::string::npos);
+    g.click(kPanel + "关闭按钮");
+    g.click("背景/载入设置面板");
+    g.click("背景/设置/面板/打开离线记录");
+    g.step();
+    EXPECT_EQ(g.text("背景/离线记录/面板/离线记录0/文本"),
+              "03月01日 18:00 离线8小时0分钟0秒\n金币" + plus(diff("金币")) +
+                  "  击败BOSS 1次  第31关  混沌之气" + plus(28800 + 2400));
+    EXPECT_FALSE(g.shown("背景/离线记录/面板/离线记录1"));
 }
 
 TEST(OfflineProgress, WithTheTimeServiceDownThePanelSaysSoAndNothingIsPaid) {

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "battle/number_format.h"
 #include "platform/audio.h"
 #include "platform/storage.h"
+#include "shell/display_settings.h"
 #include "shell_fixture.h"
 #include "state/game_config.h"
 #include "state/save_codec.h"
@@ -105,6 +107,68 @@ TEST_F(Settings, LowPowerModeThinsTheFramesAndFollowsTheRecord) {
     set("低损耗模式", true);
     step();
     EXPECT_EQ(engine_->loop().targetFps(), game::k低损耗帧率);
+}
+
+TEST_F(Settings, TheNumberNotationChangesTheBattleScreensNumbersAndLivesOutsideTheSave) {
+    // Figures that stand still: nobody on the battle line hits the boss.
+    for (auto& h : r().角色) h.是否上阵 = false;
+    r().金币 = 123456789;
+    r().钻石 = 12345;
+    r().BOSS当前血量 = 5e7;
+    r().BOSS最大血量 = 1.23e8;
+    const std::vector<std::string> paths = {"背景/zhandou/jinbibiaoqian", "背景/zhandou/钻石显示文本",
+                                            "背景/zhandou/血量显示", "背景/金币文本", "背景/BOSS血量文本"};
+    auto texts = [&] {
+        ok({{"op", "advance"}, {"seconds", 1}});  // past the battle's and the main screen's redraws
+        std::vector<std::string> out;
+        for (const auto& p : paths) out.push_back(text(p));
+        return out;
+    };
+    const std::vector<std::string> standard = texts();
+    EXPECT_EQ(standard, (std::vector<std::string>{"1.2346亿", "12345", "5000.0000万 / 1.2300亿",
+                                                  "金币:1.23亿", "5000.00万/1.23亿"}));
+    const std::string button = std::string(kCard) + "数字记法行/数字记法";
+    openPanel();
+    EXPECT_EQ(text(button + "/文本"), "标准 1.2346亿");
+    click(button);
+    EXPECT_EQ(text(button + "/文本"), "简洁 1.23亿");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"1.23亿", "1.23万", "0.50亿 / 1.23亿", "金币:1.23亿",
+                                                 "0.50亿/1.23亿"}));
+    click(button);
+    EXPECT_EQ(text(button + "/文本"), "科学 1.23e8");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"1.23e8", "1.23e4", "0.50e8 / 1.23e8", "金币:1.23e8",
+                                                 "0.50e8/1.23e8"}));
+    EXPECT_EQ(engine_->settings().get(game::k数字记法), 2);
+
+    // Kept across a restart, by the settings store and not by the record.
+    restart();
+    for (auto& h : r().角色) h.是否上阵 = false;
+    r().金币 = 123456789;
+    EXPECT_EQ(texts()[0], "1.23e8");
+    EXPECT_EQ(send({{"op", "record"}})["record"].get<std::string>().find("记法"), std::string::npos);
+    openPanel();
+    click(button);
+    EXPECT_EQ(text(button + "/文本"), "标准 1.2346亿");
+    r().钻石 = 12345;
+    r().BOSS当前血量 = 5e7;
+    r().BOSS最大血量 = 1.23e8;
+    EXPECT_EQ(texts(), standard) << "the default form reads exactly as before";
+}
+
+TEST_F(Settings, TheTextSizeStepsThroughItsThreeSizesAndBack) {
+    openPanel();
+    const std::string button = std::string(kCard) + "文字大小行/文字大小";
+    EXPECT_EQ(text(button + "/文本"), "标准");
+    EXPECT_EQ(game::文字缩放百分比(engine_->settings()), 100);
+    const std::pair<const char*, int> steps[] = {{"较大", 115}, {"特大", 130}, {"标准", 100}};
+    for (const auto& [caption, percent] : steps) {
+        click(button);
+        EXPECT_EQ(text(button + "/文本"), caption);
+        EXPECT_EQ(game::文字缩放百分比(engine_->settings()), percent);
+    }
+    // A value the store should never hold reads as the designed size.
+    engine_->settings().set(game::k文字大小, 7);
+    EXPECT_EQ(game::文字缩放百分比(engine_->settings()), 100);
 }
 
 TEST_F(Settings, EverythingIsAsItWasAfterARestart) {
