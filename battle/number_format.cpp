@@ -137,6 +137,11 @@ std::string 数字文本(double v) {
     return 按刻度(v, 刻度自(v));
 }
 
+std::string 常规数字文本(double v) {
+    if (g记法 == 记法::标准 || !够单位(v)) return plat::formatGeneral(v);
+    return 按刻度(v, 刻度自(v));
+}
+
 std::string 数值条(double a, double b, int fixNum, const char* sep) {
     const double big = std::max(a, b);
     if (g记法 == 记法::标准 || !够单位(big)) return 数值转换(a, fixNum) + sep + 数值转换(b, fixNum);

@@ -25,6 +25,8 @@ std::string 数值转换(double coin, int fixNum);
 // A figure the default form shows whole (counts, meat, diamonds): the whole number there, and the
 // chosen form's text from 10^4 up in the others.
 std::string 数字文本(double v);
+// The same for a figure the default form writes in the general form (up to 15 significant digits).
+std::string 常规数字文本(double v);
 // Both ends of a bar ("a/b"): in the default form each end as 数值转换 gives it; in the others both in
 // the unit (or power of ten) and with the decimals of the larger end, so they read against each other.
 std::string 数值条(double a, double b, int fixNum, const char* sep = "/");

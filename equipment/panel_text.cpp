@@ -1,5 +1,6 @@
 #include "equipment/panel_text.h"
 
+#include "battle/number_format.h"
 #include "equipment/items.h"
 #include "equipment/upkeep.h"
 #include "platform/number_text.h"
@@ -80,7 +81,7 @@ std::optional<std::string> 技能行文本(const 装备& item) {
 }
 
 库存文本 装备库存(const 基础& r) {
-    return {"数量:" + formatGeneral(r.魂晶), "强化石数量:" + std::to_string(r.装备强化石),
+    return {"数量:" + 常规数字文本(r.魂晶), "强化石数量:" + std::to_string(r.装备强化石),
             "点化石数量" + std::to_string(r.装备点化石)};
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "battle/number_format.h"
 #include "equipment/detail_panel.h"
 #include "equipment/equipment.h"
 #include "equipment/items.h"
@@ -299,7 +300,7 @@ void zhuangbei::滑动条归一() {
 void zhuangbei::刷新UI() {
     const 基础& r = *全局数据::数据;
     const 装备界面控件& w = 界面;
-    w.魂晶显示文本->setText(plat::formatGeneral(r.魂晶));
+    w.魂晶显示文本->setText(常规数字文本(r.魂晶));
     w.宝箱等级文本->setText("宝箱等级:" + std::to_string(r.宝箱等级) + "(" +
                             std::to_string(r.通关最大关卡数) + ")");
     w.背包上限->setText(std::to_string(装备总数(r)) + "/" + std::to_string(k背包上限));

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "battle/number_format.h"
 #include "battle/tip_text.h"
 #include "growth/alchemy_rules.h"
 #include "platform/engine.h"
@@ -123,7 +124,7 @@ void 炼丹::更新UI() {
     材料文本->setText(d.材料 ? d.材料名 + std::string(":") + kGreen + std::to_string(r.*d.材料) + kEnd
                              : std::string());
     数量文本->setText(d.丹药名 + std::string("数量:") + kGreen + std::to_string(r.*d.丹药) + kEnd);
-    钻石文本->setText(std::to_string(r.钻石));
+    钻石文本->setText(数字文本(r.钻石));
     成功率文本->setText("成功率:" + std::to_string(炼制成功率) +
                         "% 炼丹速度加成:" + std::to_string(int64_t(A) * 10) + "%");
     等级文本->setText("炼丹等级:" + std::to_string(A) + "\n熟练度:" + std::to_string(r.炼丹经验值) + "/" +

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "battle/number_format.h"
 #include "battle/tip_text.h"
 #include "platform/engine.h"
 #include "platform/node.h"
@@ -105,7 +106,7 @@ void LianYao::start() {
 
 void LianYao::UI刷新() {
     const 基础& r = *全局数据::数据;
-    精魄文本->setText("精魄:" + std::to_string(r.精魄));
+    精魄文本->setText("精魄:" + 数字文本(r.精魄));
     for (int i = 0; i < k炼妖加成数; ++i)
         加成文本[size_t(i)]->setText(炼妖加成文本(k炼妖加成[i], 炼妖等级值(r, k炼妖加成[i].元素)));
     解锁文本->setText(game::解锁文本(炼妖等级值(r, k解锁元素)));

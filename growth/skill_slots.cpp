@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "battle/number_format.h"
 #include "battle/tip_text.h"
 #include "growth/hold_repeat.h"
 #include "growth/shengji.h"
@@ -54,7 +55,7 @@ class 技能栏持有 : public plat::Component {
         const std::string pills = "技能丹:" + std::to_string(r.技能丹);
         for (plat::Text* t : 技能丹)
             if (t) t->setText(pills);
-        钻石->setText("拥有钻石:" + std::to_string(r.钻石));
+        钻石->setText("拥有钻石:" + 数字文本(r.钻石));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "battle/number_format.h"
 #include "battle/tip_text.h"
 #include "dream/dream.h"
 #include "equipment/zhuangbei.h"
@@ -303,7 +304,7 @@ void 广告::刷新() {
     离线需要的钻石文本->setText(std::to_string(r.离线奖励广告观看次数 + 1));
     英雄需要的钻石文本->setText(std::to_string(r.英雄广告观看次数 + 1));
     装备需要的钻石文本->setText(std::to_string(r.装备广告观看次数 + 1));
-    钻石文本->setText("当前钻石:" + std::to_string(r.钻石));
+    钻石文本->setText("当前钻石:" + 数字文本(r.钻石));
 }
 
 void 广告::钻石购买(int id) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "battle/number_format.h"
 #include "battle/roster_row.h"
 #include "battle/undo.h"
 #include "platform/gcc_warnings.h"
@@ -42,7 +43,7 @@ constexpr const char* k撤销缺少返还 = "返还的兽肉或技能丹已经�
 std::string 兽肉退款文本(const game::角色& h) {
     // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.
     IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
-    return "+" + plat::formatGeneral(兽肉退款(h));
+    return "+" + 常规数字文本(兽肉退款(h));
     IDLE_GCC_FALSE_WARNING_END
 }
 
@@ -130,7 +131,7 @@ void 角色总览绑定::onDestroy() {
 }
 
 void chushouyongbing::update(float) {
-    兽肉->setText(plat::formatGeneral(全局数据::数据->兽肉));
+    兽肉->setText(常规数字文本(全局数据::数据->兽肉));
 }
 
 void chushouyongbing::请求出售(int 当前角色) {
@@ -158,7 +159,7 @@ void chushouyongbing::出售(int i) {
     IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
     获得的技能丹文本->setText("+" + std::to_string(技能丹退款(h, r.通关最大关卡数)));
     IDLE_GCC_FALSE_WARNING_END
-    兽肉->setText(plat::formatGeneral(r.兽肉));
+    兽肉->setText(常规数字文本(r.兽肉));
 }
 
 void chushouyongbing::quedingchushou() {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "battle/number_format.h"
 #include "platform/engine.h"
 #include "platform/number_text.h"
 #include "roster/recruit.h"
@@ -26,7 +27,7 @@ constexpr const char* k角色已锁定 = "角色已锁定，无法遣散！请�
 constexpr const char* k出售失败 = "出售失败，出错代码";
 
 std::string 整数文本(double v) {
-    return plat::formatFixed(v, 0);
+    return 数字文本(v);
 }
 
 }  // namespace
@@ -95,7 +96,7 @@ void yongbing::刷新UI() {
     const std::string price = 整数文本(招募价格(r.招募等级));
     需要的兽肉->setText(price);
     兽肉1->setText(price);
-    兽肉->setText(plat::formatGeneral(r.兽肉));
+    兽肉->setText(常规数字文本(r.兽肉));
 }
 
 void yongbing::显示() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "battle/number_format.h"
 #include "platform/number_text.h"
 #include "platform/ui.h"
 #include "state/record.h"
@@ -23,7 +24,7 @@ inline std::array<double*, 6> 池() {
 
 // A whole number as the game shows a rounded double: halves to even, then the general form.
 inline std::string 整数文本(double v) {
-    return plat::formatGeneral(plat::roundHalfEven(v) + 0.0);
+    return 常规数字文本(plat::roundHalfEven(v) + 0.0);
 }
 
 // A text widget on a node of its own.
