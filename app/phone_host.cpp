@@ -22,6 +22,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/online_services.h"
+#include "shell/display_settings.h"
 #include "shell/scenes.h"
 #include "state/savs.h"
 
@@ -50,12 +51,17 @@ class PageView {
             differ_.reset(engine.root());
             audioVersion_ = engine.audio().version();
             audio_ = web::audioJson(engine.audio());
-            return web::fullMessage(differ_.mirror(), audio_);
+            textPercent_ = game::文字缩放百分比(engine.settings());
+            return web::fullMessage(differ_.mirror(), audio_, textPercent_);
         }
         json ops = differ_.update(engine, engine.takeChanges());
         const bool sound = audioChanged(engine);
-        if (ops.empty() && !sound && sfx.empty()) return {};
-        return web::diffMessage(std::move(ops), sound ? &audio_ : nullptr, sfx);
+        const int percent = game::文字缩放百分比(engine.settings());
+        const bool scaled = percent != textPercent_;
+        textPercent_ = percent;
+        if (ops.empty() && !sound && sfx.empty() && !scaled) return {};
+        const json view = web::viewJson(percent);
+        return web::diffMessage(std::move(ops), sound ? &audio_ : nullptr, sfx, scaled ? &view : nullptr);
     }
 
   private:
@@ -73,6 +79,7 @@ class PageView {
     bool started_ = false;
     uint64_t audioVersion_ = 0;
     json audio_;
+    int textPercent_ = web::kDesignTextPercent;
 };
 
 struct Game {

@@ -649,16 +649,22 @@ json audioJson(plat::Audio& audio) {
             {"fx", {{"m", e.mute}, {"v", wireFloat(e.volume)}}}};
 }
 
-std::string fullMessage(const TreeModel& model, const json& audio) {
+json viewJson(int textPercent) {
+    return {{"ts", textPercent}};
+}
+
+std::string fullMessage(const TreeModel& model, const json& audio, int textPercent) {
     json msg = {{"v", kProtocolVersion}, {"t", "full"}, {"nodes", model.nodesJson()}, {"audio", audio}};
+    if (textPercent != kDesignTextPercent) msg["view"] = viewJson(textPercent);
     return msg.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-std::string diffMessage(json ops, const json* audio, const std::vector<std::string>& sfx) {
+std::string diffMessage(json ops, const json* audio, const std::vector<std::string>& sfx, const json* view) {
     json msg = {{"v", kProtocolVersion}, {"t", "diff"}};
     if (!ops.empty()) msg["ops"] = std::move(ops);
     if (audio) msg["audio"] = *audio;
     if (!sfx.empty()) msg["sfx"] = sfx;
+    if (view) msg["view"] = *view;
     return msg.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 

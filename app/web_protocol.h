@@ -151,9 +151,16 @@ nlohmann::json changedFields(const NodeState& before, const NodeState& now);
 // Audio player state as the browser needs it.
 nlohmann::json audioJson(plat::Audio& audio);
 
+// How the browser draws: "ts", the texts' scale in percent (the larger-text setting). A full message
+// carries it when it is not 100, a diff when it changed.
+inline constexpr int kDesignTextPercent = 100;
+nlohmann::json viewJson(int textPercent);
+
 // Messages, with the protocol version.
-std::string fullMessage(const TreeModel& model, const nlohmann::json& audio);
-std::string diffMessage(nlohmann::json ops, const nlohmann::json* audio, const std::vector<std::string>& sfx);
+std::string fullMessage(const TreeModel& model, const nlohmann::json& audio,
+                        int textPercent = kDesignTextPercent);
+std::string diffMessage(nlohmann::json ops, const nlohmann::json* audio, const std::vector<std::string>& sfx,
+                        const nlohmann::json* view = nullptr);
 
 // Input from a browser tab.
 struct InputEvent {

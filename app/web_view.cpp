@@ -17,6 +17,7 @@
 #include "app/web_server.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "shell/display_settings.h"
 
 namespace app {
 
@@ -89,6 +90,7 @@ struct WebView::Impl {
     std::unordered_map<web::SessionId, std::unordered_set<plat::NodeId>> held;
     uint64_t audioVersion = ~uint64_t(0);
     nlohmann::json audio;
+    int textPercent = web::kDesignTextPercent;  // as the tabs were last told
 
     Impl(plat::Engine& e, WebViewOptions o) : engine(e), options(std::move(o)) {}
 
@@ -150,9 +152,14 @@ struct WebView::Impl {
         if (!clients.empty() && engine.tracking() && !differ.mirror().empty()) {
             nlohmann::json ops = differ.update(engine, engine.takeChanges());
             bool sound = audioChanged();
-            if (!ops.empty() || sound || !sfx.empty())
-                server.send(clients, std::make_shared<const std::string>(
-                                         web::diffMessage(std::move(ops), sound ? &audio : nullptr, sfx)));
+            const int percent = game::文字缩放百分比(engine.settings());
+            const bool scaled = percent != textPercent;
+            const nlohmann::json view = scaled ? web::viewJson(percent) : nlohmann::json();
+            textPercent = percent;
+            if (!ops.empty() || sound || !sfx.empty() || scaled)
+                server.send(clients,
+                            std::make_shared<const std::string>(web::diffMessage(
+                                std::move(ops), sound ? &audio : nullptr, sfx, scaled ? &view : nullptr)));
         }
         std::vector<web::SessionId> fresh;
         for (web::SessionId tab : in.opened)
@@ -164,7 +171,9 @@ struct WebView::Impl {
                 audioVersion = engine.audio().version();
                 audio = web::audioJson(engine.audio());
             }
-            auto full = std::make_shared<const std::string>(web::fullMessage(differ.mirror(), audio));
+            textPercent = game::文字缩放百分比(engine.settings());
+            auto full =
+                std::make_shared<const std::string>(web::fullMessage(differ.mirror(), audio, textPercent));
             server.send(fresh, full);
             clients.insert(clients.end(), fresh.begin(), fresh.end());
         }

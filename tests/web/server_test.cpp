@@ -18,6 +18,7 @@
 #include "app/web_server.h"
 #include "app/web_test_scene.h"
 #include "app/web_view.h"
+#include "shell/display_settings.h"
 #include "tests/web/http_get.h"
 #include "tests/web/web_fixture.h"
 
@@ -323,6 +324,29 @@ TEST_F(WebViewTest, ATabGetsTheTreeThenOnlyChangesAndItsClicksReachTheGame) {
     EXPECT_EQ(engine().find("WebTest/点击次数")->text()->text(), "点击次数：1");
     tick();
     EXPECT_EQ(model.differenceFrom(app::web::TreeModel::capture(root())), "");
+}
+
+TEST_F(WebViewTest, TheTextSizeSettingReachesEveryTabOnceAndEveryNewTabWithItsTree) {
+    Tab tab(*this);
+    ASSERT_EQ(tab.open("test-token", origin()), "");
+    auto full = tab.next();
+    ASSERT_TRUE(full);
+    EXPECT_FALSE(full->contains("view")) << "the designed size goes without saying";
+    engine().settings().set(game::k文字大小, 1);
+    auto change = tab.next();
+    ASSERT_TRUE(change);
+    EXPECT_EQ((*change)["t"], "diff");
+    EXPECT_EQ((*change)["view"], json({{"ts", 115}}));
+    // Told once: the next change of the tree comes without it.
+    tab.send(click(idOf("WebTest/计数按钮")));
+    auto later = tab.next();
+    ASSERT_TRUE(later);
+    EXPECT_FALSE(later->contains("view"));
+    Tab fresh(*this);
+    ASSERT_EQ(fresh.open("test-token", origin()), "");
+    auto again = fresh.next();
+    ASSERT_TRUE(again);
+    EXPECT_EQ((*again)["view"], json({{"ts", 115}}));
 }
 
 TEST_F(WebViewTest, AWrongTokenOrOriginIsRefused) {

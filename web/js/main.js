@@ -61,6 +61,10 @@ function onMessage(msg) {
     setTimeout(() => location.reload(), 1500);
     return;
   }
+  // The larger-text setting: a whole tree says it each time (absent is the designed size), a change
+  // comes with the frame it happened in.
+  const ts = msg.t === 'full' ? (msg.view?.ts ?? 100) : msg.view?.ts;
+  if (ts !== undefined) view.setTextScale(ts / 100, model);
   try {
     model.apply(msg);
   } catch (e) {

@@ -5,6 +5,7 @@
 import { parseRichText, cssColor, rgba } from './richtext.js';
 import { Feedback } from './feedback.js';
 import { iconUrl, placeholderHue } from './sprites.js';
+import { fittedSize } from './text_fit.js';
 
 const ALIGN = ['flex-start', 'center', 'flex-end'];
 const TEXT_ALIGN = ['left', 'center', 'right'];
@@ -43,6 +44,17 @@ export class View {
     this.els = new Map();
     this.inputs = null; // set by the input controller: makes <input> elements talk to the game
     this.feedback = new Feedback();
+    this.textScale = 1; // the player's larger-text setting, as the game sends it
+  }
+
+  // Draws every text again at the new scale; `model` holds the nodes the elements show.
+  setTextScale(scale, model) {
+    if (!(scale > 0) || scale === this.textScale) return;
+    this.textScale = scale;
+    for (const [id, el] of this.els) {
+      const n = model.get(id);
+      if (n && n.tx) this.text(el, n);
+    }
   }
 
   // ---- model listener ----
@@ -118,6 +130,9 @@ export class View {
       const before = fields ? el.txBox?.textContent : undefined;
       this.text(el, n);
       this.feedback.text(el, n, before);
+    } else if (n.tx && has('r') && this.textScale !== 1) {
+      // A larger text's size depends on its box, so a moved or resized box fits it again.
+      this.text(el, n);
     }
     if (n.in && (has('in') || has('r'))) this.input(el, n);
     if (n.bt && has('bt')) {
@@ -202,11 +217,15 @@ export class View {
     const box = this.layer(el, 'txBox', 'tx');
     const t = n.tx;
     box.style.color = cssColor(t.c);
-    box.style.fontSize = readable(t.z);
+    const runs = parseRichText(t.s);
+    // Fitted to the box as designed; a taller screen's stretched box only leaves more room.
+    const size =
+      this.textScale === 1 ? t.z : fittedSize(runs.map((r) => r.text).join(''), t.z, this.textScale, n.r[2], n.r[3]);
+    box.style.fontSize = readable(size);
     box.style.justifyContent = ALIGN[t.al] ?? 'center';
     box.style.textAlign = TEXT_ALIGN[t.al] ?? 'center';
     const inner = document.createElement('span');
-    for (const run of parseRichText(t.s)) {
+    for (const run of runs) {
       if (!run.color) {
         inner.appendChild(document.createTextNode(run.text));
       } else {

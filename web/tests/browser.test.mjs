@@ -3,6 +3,8 @@
 import { after, before, describe, test, test as nodeTest } from 'node:test';
 import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
+import fs from 'node:fs';
+import os from 'node:os';
 import http from 'node:http';
 import path from 'node:path';
 import { node, openGame, shotDir, startBrowser, startGame, textOf, waitForText, waitForTree } from './harness.mjs';
@@ -102,6 +104,50 @@ describe('main scene', () => {
       timeout: 20000,
     });
     assert.equal(await page.evaluate(() => window.__idle.frames), 0);
+    await page.close();
+  });
+});
+
+describe('larger text', () => {
+  let game;
+  let data;
+  before(async () => {
+    // The setting as the settings panel stores it: the largest of the three sizes.
+    data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-web-text-'));
+    fs.writeFileSync(path.join(data, 'settings.json'), JSON.stringify({ 文字大小: 2 }));
+    game = await startGame({ scene: 'SampleScene', dataDir: data });
+  });
+  after(async () => {
+    await game?.stop();
+    if (data) fs.rmSync(data, { recursive: true, force: true });
+  });
+
+  test('texts are drawn larger and none grows out of its box', async () => {
+    const page = await openGame(browser, game.url, PHONE);
+    await waitForText(page, 'jinbibiaoqian', /\d/);
+    const report = await page.evaluate(() => {
+      const { model, view } = window.__idle;
+      // The size a text has without the setting: its own, or the least that reads on this screen.
+      const least = parseFloat(getComputedStyle(document.documentElement).getPropertyValue('--min-text')) || 0;
+      const grown = [];
+      const spilled = [];
+      for (const box of document.querySelectorAll('.tx')) {
+        if (box.offsetParent === null) continue; // not on the screen
+        const el = box.parentElement.parentElement;
+        const n = model.get(Number(el.dataset.id));
+        if (!n || !n.tx || !box.textContent) continue;
+        const larger = parseFloat(getComputedStyle(box).fontSize) > Math.max(n.tx.z, least) + 0.5;
+        if (larger) grown.push(el.dataset.name);
+        // Taller than its box only where it already was at its own size: the setting made none worse.
+        if (larger && box.firstChild.offsetHeight > box.clientHeight + 1) spilled.push(el.dataset.name);
+      }
+      return { scale: view.textScale, grown, spilled };
+    });
+    assert.equal(report.scale, 1.3);
+    assert.ok(report.grown.includes('jinbibiaoqian'), 'grown: ' + report.grown.join(', '));
+    assert.deepEqual(report.spilled, []);
+    await page.screenshot({ path: path.join(shotDir(), 'main-larger-text.png') });
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 });
