@@ -142,11 +142,30 @@ std::string 常规数字文本(double v) {
     return 按刻度(v, 刻度自(v));
 }
 
-std::string 数值条(double a, double b, int fixNum, const char* sep) {
+namespace {
+
+// Both ends in the larger end's unit once it reaches one; before that, or in the default form, each end
+// as `own` writes it.
+template <class Own>
+std::string 条(double a, double b, const char* sep, Own own) {
     const double big = std::max(a, b);
-    if (g记法 == 记法::标准 || !够单位(big)) return 数值转换(a, fixNum) + sep + 数值转换(b, fixNum);
+    if (g记法 == 记法::标准 || !够单位(big)) return own(a) + sep + own(b);
     const 刻度 k = 刻度自(big);
     return 按刻度(a, k) + sep + 按刻度(b, k);
+}
+
+}  // namespace
+
+std::string 数值条(double a, double b, int fixNum, const char* sep) {
+    return 条(a, b, sep, [fixNum](double v) { return 数值转换(v, fixNum); });
+}
+
+std::string 数字条(double a, double b, const char* sep) {
+    return 条(a, b, sep, [](double v) { return plat::formatFixed(v, 0); });
+}
+
+std::string 常规数字条(double a, double b, const char* sep) {
+    return 条(a, b, sep, [](double v) { return plat::formatGeneral(v); });
 }
 
 double 四舍五入(double 数值, int 保留小数位) {

@@ -30,6 +30,9 @@ std::string 常规数字文本(double v);
 // Both ends of a bar ("a/b"): in the default form each end as 数值转换 gives it; in the others both in
 // the unit (or power of ten) and with the decimals of the larger end, so they read against each other.
 std::string 数值条(double a, double b, int fixNum, const char* sep = "/");
+// Bars whose ends the default form writes whole, or in the general form.
+std::string 数字条(double a, double b, const char* sep = "/");
+std::string 常规数字条(double a, double b, const char* sep = "/");
 
 // round(数值 × 10^保留小数位) / 10^保留小数位, halves to the even neighbour (0.125 -> 0.12).
 double 四舍五入(double 数值, int 保留小数位);

@@ -242,7 +242,7 @@ void 混沌之气::混沌之气文本显示() {
         升级需要混沌之气 = 聚灵阵混沌之气价格(k, L);
         const double inflow = 聚灵阵产出(L, 全局属性加成::灵气获得加成);
         描述->setText(std::string("每") + kGreen + std::to_string(g.周期) + "秒" + kEnd + "汇集" + kGreen +
-                      plat::formatGeneral(inflow) + "道" + kEnd + g.气名 + "\n升级" + kGreen + g.阵名 + kEnd +
+                      常规数字文本(inflow) + "道" + kEnd + g.气名 + "\n升级" + kGreen + g.阵名 + kEnd +
                       "消耗：");
         聚灵阵等级文本->setText("等级：" + std::to_string(L));
         const bool qi = k > 0;

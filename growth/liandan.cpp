@@ -105,8 +105,7 @@ void 炼丹::炼丹初始化() {
 }
 
 void 炼丹::显示清源之气() {
-    清源之气文本->setText("清源之气:" + std::string(kGreen) + plat::formatGeneral(全局数据::数据->清源之气) +
-                          kEnd);
+    清源之气文本->setText("清源之气:" + std::string(kGreen) + 常规数字文本(全局数据::数据->清源之气) + kEnd);
 }
 
 void 炼丹::更新UI() {

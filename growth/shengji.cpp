@@ -226,17 +226,16 @@ void shengji::刷新UI() {
             技能描述[i]->setText(技能描述文本(e.技能描述, 技能倍数文本(L)));
         }
     }
-    if (兽肉依据_.变了(uint64_t(uint32_t(需要的兽肉)))) 需要的兽肉文本->setText(std::to_string(需要的兽肉));
+    if (兽肉依据_.变了(uint64_t(uint32_t(需要的兽肉)))) 需要的兽肉文本->setText(数字文本(需要的兽肉));
     // The step before the 0.2 floor is applied: the text shows the hero's growth step as it is.
     if (攻速成长依据_.变了(位(h.攻击速度成长)))
         增加的攻击速度->setText("增加的攻击速度： " + plat::formatGeneral(h.攻击速度成长));
     if (增加攻击依据_.变了(位(升级增加的攻击力)))
-        增加的攻击力->setText("增加的攻击力： " + plat::formatGeneral(升级增加的攻击力));
+        增加的攻击力->setText("增加的攻击力： " + 常规数字文本(升级增加的攻击力));
     if (金币依据_.变了(valid, 位(升级所需金币)))
         升级攻击力所需金币->setText(valid ? shoushang::数值转换(升级所需金币, 3) : "");
     if (经验依据_.变了(位(h.攻击速度经验), uint64_t(uint32_t(攻速升级所需经验))))
-        升级攻击速度所需金币->setText(plat::formatFixed(h.攻击速度经验, 0) + "/" +
-                                      std::to_string(攻速升级所需经验));
+        升级攻击速度所需金币->setText(数字条(h.攻击速度经验, 攻速升级所需经验));
     角色名称->setText(h.名字.value_or(""));
     // One face per roster place, so the same hero keeps its face while it stays there.
     if (头像) 头像->setSprite("juese/hero_" + std::to_string(选中的角色::数组下标 + 1));
@@ -259,9 +258,10 @@ void shengji::刷新UI() {
 }
 
 bool shengji::文本依据::变了(uint64_t a, uint64_t b) {
-    if (有 && 值[0] == a && 值[1] == b) return false;
+    if (有 && 值[0] == a && 值[1] == b && 记法_ == 当前记法()) return false;
     有 = true;
     值 = {a, b};
+    记法_ = 当前记法();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/number_format.h"
 #include "platform/component.h"
 #include "platform/ref.h"
 #include "platform/widgets.h"
@@ -129,6 +130,7 @@ class shengji : public plat::Component {
     struct 文本依据 {
         bool 有 = false;
         std::array<uint64_t, 2> 值{};
+        记法 记法_ = 记法::标准;  // a text built in another notation is built again
         bool 变了(uint64_t a, uint64_t b = 0);
     };
     std::array<文本依据, 3> 技能依据_{};

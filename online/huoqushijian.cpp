@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "battle/attribute_bonus.h"
+#include "battle/number_format.h"
 #include "battle/tip_text.h"
 #include "battle/zhandou.h"
 #include "online/offline_report.h"
@@ -196,7 +197,7 @@ void 获取时间::发放离线奖励(plat::DateTime N) {
                    (1 + 全局属性加成::攻击伤害加成);
     const double cap = 离线伤害上限();
     if (T > cap) T = cap;
-    传递的数据[0] = plat::formatGeneral(plat::roundHalfEven(T));
+    传递的数据[0] = 常规数字文本(plat::roundHalfEven(T));
 
     for (int kills = 0; battle && kills < kMaxOfflineKills; ++kills) {
         const double B = r.BOSS当前血量;
@@ -210,7 +211,7 @@ void 获取时间::发放离线奖励(plat::DateTime N) {
                         &r.仙品混沌之气, &r.神品混沌之气, &r.混沌之气};
     for (size_t k = 0; k < 6; ++k) {
         *pools[k] += qi[k];
-        传递的数据[k + 1] = plat::formatFixed(qi[k], 0);
+        传递的数据[k + 1] = 数字文本(qi[k]);
     }
     if (a >= r.广告冷却时间) r.广告冷却时间 = 0;
     离线奖励是否获取 = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/damage_panel.h"
+#include "battle/number_format.h"
 #include "battle/tip_text.h"
 #include "dream/dream.h"
 #include "growth/chaos_qi.h"
@@ -442,7 +443,7 @@ void jiacheng::注册模板(plat::Engine& engine) {
 void jiacheng::初始化() {
     using plat::formatGeneral;
     auto pct = [](double v) { return formatGeneral(v * 100) + "%"; };
-    buff攻击力文本->setText("攻击力总加成:" + formatGeneral(全局属性加成::攻击力));
+    buff攻击力文本->setText("攻击力总加成:" + 常规数字文本(全局属性加成::攻击力));
     buff伤害加成文本->setText("伤害加深总加成:" + pct(全局属性加成::伤害加成));
     buff攻击伤害加成文本->setText("攻击伤害总加成:" + pct(全局属性加成::攻击伤害加成));
     buff点击伤害加成文本->setText("点击伤害总加成:" + pct(全局属性加成::点击伤害加成));

@@ -192,7 +192,7 @@ void LiZhan::更新UI() {
     const auto pools = 历战内部::池();
     for (size_t i = 0; i < pools.size(); ++i)
         if (混沌之气文本[i]) 混沌之气文本[i]->setText(数值转换(*pools[i], 2));
-    if (攻击力加成文本) 攻击力加成文本->setText("攻击力加成:" + plat::formatGeneral(攻击力加成));
+    if (攻击力加成文本) 攻击力加成文本->setText("攻击力加成:" + 常规数字文本(攻击力加成));
     if (伤害加成文本) 伤害加成文本->setText("伤害加成:" + 百分比(伤害加成));
     if (攻击伤害加成文本) 攻击伤害加成文本->setText("攻击伤害加成:" + 百分比(攻击伤害加成));
     if (点击伤害加成文本) 点击伤害加成文本->setText("点击伤害加成:" + 百分比(点击伤害加成));
@@ -200,7 +200,7 @@ void LiZhan::更新UI() {
     if (攻击速度加成文本)
         攻击速度加成文本->setText("攻击速度加成:" + plat::formatGeneral(攻击速度加成) + "%");
     const double now = 历战副本::BOSS当前血量, full = 历战副本::BOSS最大血量;
-    if (BOSS血量文本) BOSS血量文本->setText(plat::formatGeneral(now) + "/" + plat::formatGeneral(full));
+    if (BOSS血量文本) BOSS血量文本->setText(常规数字条(now, full));
     const float share = full > 0 ? float(now / full) : 0.0f;
     if (血量百分比) 血量百分比->setValueWithoutNotify(share);
     if (血条) 血条->setFill(share < 0 ? 0.0f : (share > 1 ? 1.0f : share));

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "battle/chinese_numeral.h"
+#include "battle/number_cache.h"
 #include "battle/tip_text.h"
 
 namespace {
@@ -166,6 +167,30 @@ TEST(数字记法, BothEndsOfABarShareTheLargerEndsUnit) {
     }
     记法之下 n(game::记法::科学);
     EXPECT_EQ(game::数值条(5e7, 1.23e8, 2), "0.50e8/1.23e8");
+}
+
+TEST(数字记法, WholeAndGeneralBarsKeepTheirDefaultTextsAndShareAUnitOtherwise) {
+    EXPECT_EQ(game::数字条(12345.6, 40000), "12346/40000");
+    EXPECT_EQ(game::常规数字条(12345.5, 1e15), "12345.5/1E+15");
+    EXPECT_EQ(game::常规数字文本(0.25), "0.25");
+    记法之下 n(game::记法::简洁);
+    EXPECT_EQ(game::数字条(12345.6, 40000), "1.23万/4.00万");
+    EXPECT_EQ(game::常规数字条(12345.5, 1e15), "0兆/1000兆") << "the small end in the large end's unit";
+    EXPECT_EQ(game::常规数字文本(0.25), "0.25") << "below 10^4 the default form's digits";
+}
+
+TEST(数字记法, ACachedTextFollowsANotationChangeForTheSameValue) {
+    game::数值文本缓存 cache;
+    EXPECT_EQ(cache.转换(1.5e8, 4), "1.5000亿");
+    {
+        记法之下 n(game::记法::简洁);
+        EXPECT_EQ(cache.转换(1.5e8, 4), "1.50亿");
+        EXPECT_TRUE(cache.变了());
+        EXPECT_EQ(cache.转换(1.5e8, 4), "1.50亿");
+        EXPECT_FALSE(cache.变了());
+    }
+    EXPECT_EQ(cache.转换(1.5e8, 4), "1.5000亿");
+    EXPECT_TRUE(cache.变了());
 }
 
 TEST(阿拉伯转汉字, DigitsToTen) {

@@ -2,6 +2,8 @@
 // test needs: paid by the formulas, refused when the service is down, nothing for a clock gone back.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "battle/number_format.h"
 #include "growth/chaos_qi.h"
 #include "tests/online/online_fixture.h"
@@ -20,9 +22,9 @@ std::string dataText(Game& g, int i) {
     return g.text(kPanel + "数据" + std::to_string(i) + "/离线数据文本" + std::to_string(i));
 }
 
-// First run: a hero without skills, two spirit arrays and a boss that does not die; quit once the time
-// service has answered.
-void firstRun(const std::string& dir, const Services& at) {
+// First run: a hero without skills, two spirit arrays and a boss that does not die (unless `more` says
+// otherwise); quit once the time service has answered.
+void firstRun(const std::string& dir, const Services& at, const std::function<void(Game&)>& more = {}) {
     Game g(dir, kQuit, pointAt(at));
     json heroes = g.record()["角色"];
     heroes[0]["技能一"] = -1;
@@ -31,6 +33,7 @@ void firstRun(const std::string& dir, const Services& at) {
     g.set("混沌聚灵阵等级", 1);
     g.set("BOSS最大血量", 1e15);
     g.set("BOSS当前血量", 1e15);
+    if (more) more(g);
     ASSERT_TRUE(g.stepUntil([&] { return g.record()["离线奖励获取时间"] == "03/01/2026 10:00:00"; }));
     EXPECT_FALSE(g.shown("背景/离线奖励")) << "no absence at the first start";
     g.quit();
@@ -70,19 +73,13 @@ TEST(OfflineReport, EightHoursAwayReportTheRecordsDifferencesAndJoinTheLog) {
     {
         Services at({"time.fixed=2026-03-01T10:00:00"});
         ASSERT_TRUE(at.ready()) << at.log();
-        Game g(dir.path, kQuit, pointAt(at));
-        json heroes = g.record()["角色"];
-        heroes[0]["技能一"] = -1;
-        g.set("角色", heroes);
-        g.set("凡品聚灵阵等级", 3);
-        g.set("混沌聚灵阵等级", 1);
         // A boss the absence beats, at a stage that drops materials, then one it cannot beat.
-        g.set("关卡", 30);
-        g.set("通关最大关卡数", 30);
-        g.set("BOSS最大血量", 1000);
-        g.set("BOSS当前血量", 1000);
-        ASSERT_TRUE(g.stepUntil([&] { return g.record()["离线奖励获取时间"] == "03/01/2026 10:00:00"; }));
-        g.quit();
+        firstRun(dir.path, at, [](Game& g) {
+            g.set("关卡", 30);
+            g.set("通关最大关卡数", 30);
+            g.set("BOSS最大血量", 1000);
+            g.set("BOSS当前血量", 1000);
+        });
     }
     Services later({"time.fixed=2026-03-01T18:00:00"});
     ASSERT_TRUE(later.ready()) << later.log();
