@@ -2,6 +2,7 @@
 // scaled to the window, and sends the player's input back. No game logic lives here.
 import { Connection } from './connection.js';
 import { Input } from './input.js';
+import { Mirror } from './mirror.js';
 import { PROTOCOL_VERSION, TreeModel, ProtocolError } from './model.js';
 import { Sound } from './audio.js';
 import { SpriteTable } from './sprites.js';
@@ -49,10 +50,13 @@ if (token) sessionStorage.setItem('idle-token', token);
 
 const sprites = await SpriteTable.load();
 const view = new View(canvas, sprites);
-const model = new TreeModel(view);
-const sound = new Sound();
 let conn = null;
-const input = new Input(canvas, model, view, (msg) => conn && conn.send(msg));
+const send = (msg) => conn && conn.send(msg);
+const mirror = new Mirror(view, send);
+const model = new TreeModel(mirror);
+mirror.model = model;
+const sound = new Sound();
+const input = new Input(canvas, model, view, send);
 
 function onMessage(msg) {
   if (msg.v !== PROTOCOL_VERSION) {
@@ -141,7 +145,7 @@ layout();
 
 // For the browser tests and for looking around in the console.
 window.__idle = {
-  model, view, sound, input, frames: 0,
+  model, view, mirror, sound, input, frames: 0,
   get conn() { return conn; },
   get wakeLock() { return wakeLock && !wakeLock.released; },
 };

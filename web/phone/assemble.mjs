@@ -33,6 +33,7 @@ const index = fs
 put('index.html', index);
 copy(path.join(web, 'about.html'), 'about.html');
 copy(path.join(web, 'style.css'), 'style.css');
+copy(path.join(web, 'a11y.css'), 'a11y.css');
 for (const dir of ['js', 'js/phone'])
   for (const f of fs.readdirSync(path.join(web, dir)))
     if (f.endsWith('.js')) copy(path.join(web, dir, f), `${dir}/${f}`);
