@@ -1,6 +1,7 @@
-// Swipe scrolling in a phone-size browser: at the tutorial's fourth step ("上滑可以看到技能…") a finger
-// drawn up the hero's skills on the upgrade panel scrolls them and the tutorial goes on, with no tap
-// on the thin strip beside them; a short move is still a tap.
+// The feel of the main screen in a phone-size browser. Swipe scrolling: at the tutorial's fourth step
+// ("上滑可以看到技能…") a finger drawn up the hero's skills on the upgrade panel scrolls them and the
+// tutorial goes on, with no tap on the thin strip beside them; a short move is still a tap. Feedback:
+// a tap on the boss shakes it, pops its number and pulses the coin, and low-power mode stops them all.
 //
 //   node --test tests/shell/swipe.test.mjs   (IDLE_GAME_BIN)
 import assert from 'node:assert/strict';
@@ -55,6 +56,58 @@ test('a swipe up the skills does the tutorial step that asks for it', async () =
     await drag(page, { x, y: box.y + box.height * 0.85 }, { x, y: box.y + box.height * 0.15 });
     await byPath(page, `${skills}/技能二/技能升级`).waitFor({ state: 'hidden', timeout: 5000 });
     assert.equal(await strip.isVisible(), false, 'the strip goes with its step');
+    assert.deepEqual(page.errors ?? [], []);
+  } finally {
+    await phone.close();
+    await game.stop();
+    fs.rmSync(data, { recursive: true, force: true });
+  }
+});
+
+// The feedback classes the page puts on any element from now on, as they come and go.
+async function watchFeedback(page) {
+  await page.evaluate(() => {
+    window.__played = [];
+    new MutationObserver((records) => {
+      for (const r of records)
+        for (const c of ['shake', 'pop', 'coin', 'levelup'])
+          if (r.target.classList?.contains(c)) window.__played.push(c);
+    }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ['class'], childList: true });
+  });
+}
+const played = (page) => page.evaluate(() => [...new Set(window.__played)].sort());
+
+test('a hit on the boss answers with a short animation, and none in low-power mode', async () => {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-feedback-'));
+  await runHeadless(gameBin, data, args, [{ op: 'set', field: '新手教程', value: 9 }]);
+  const game = await startWebView(gameBin, data, args, { stderr: 'pipe' });
+  const phone = await openPhoneBrowser();
+  try {
+    const page = await phone.context.newPage();
+    await openGame(page, game.url);
+    await closeStartPanel(page);
+    await watchFeedback(page);
+    await byPath(page, '背景/zhandou/dianji').click();
+    // The boss shakes, its number pops and the gold it paid pulses the coin.
+    await page.waitForFunction(() => ['shake', 'pop', 'coin'].every((c) => window.__played.includes(c)));
+
+    const card = '背景/设置/面板';
+    await byPath(page, '背景/载入设置面板').click();
+    await byPath(page, `${card}/低损耗模式选中框行/低损耗模式选中框`).click();
+    await byPath(page, `${card}/关闭按钮`).click();
+    await page.waitForFunction(() => document.documentElement.classList.contains('calm'));
+    // Past the coin's own pause, so that only the mode keeps it still.
+    await page.waitForTimeout(1600);
+    await page.evaluate(() => (window.__played = []));
+    // Taps apart by more than the boss's tap interval, until the gold they pay shows.
+    const gold = byPath(page, '背景/zhandou/jinbibiaoqian');
+    const before = await gold.textContent();
+    for (let i = 0; i < 10 && (await gold.textContent()) === before; i++) {
+      await byPath(page, '背景/zhandou/dianji').click();
+      await page.waitForTimeout(300);
+    }
+    assert.notEqual(await gold.textContent(), before, 'the taps paid gold');
+    assert.deepEqual(await played(page), []);
     assert.deepEqual(page.errors ?? [], []);
   } finally {
     await phone.close();
