@@ -8,6 +8,7 @@
 //
 // IDLE_WALK_SETUP is a JSON array of driver requests run before the walk over the prepared player (a
 // setting to walk the screens in, say); IDLE_WALK_LABEL names such a walk in the picture names.
+// IDLE_WALK_SIZES and IDLE_WALK_BASELINE (below) make such a walk a cheap comparison with the default one.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -18,15 +19,30 @@ import { nodeSelector, pastTutorial, runHeadless, startWebView, strikingHero } f
 import { auditScreen } from '../screen_audit.mjs';
 import { closeStartPanel, noTimeService } from '../start_panel.mjs';
 
-const sizes = [
-  { width: 390, height: 844 },
-  { width: 360, height: 780 },
-  { width: 430, height: 932 },
-];
+// IDLE_WALK_SIZES ("390x844,360x780") walks fewer phones.
+const sizes = process.env.IDLE_WALK_SIZES
+  ? process.env.IDLE_WALK_SIZES.split(',').map((s) => {
+      const [width, height] = s.split('x').map(Number);
+      return { width, height };
+    })
+  : [
+      { width: 390, height: 844 },
+      { width: 360, height: 780 },
+      { width: 430, height: 932 },
+    ];
 const strict = process.env.IDLE_WALK_STRICT === '1';
 const held = new Set(['text size', 'empty band']);
 const walkLabel = process.env.IDLE_WALK_LABEL || '';
 const setup = JSON.parse(process.env.IDLE_WALK_SETUP || '[]');
+// IDLE_WALK_BASELINE names the faults.txt of a walk with the default settings: a text outside its box
+// that the baseline does not have on that screen and phone is held, so a setting that changes how
+// texts read (the number notation) cannot push one out.
+const faultKey = (line) => line.replace(/ \([^()]*\)$/, '');
+const baseline = process.env.IDLE_WALK_BASELINE
+  ? new Set(fs.readFileSync(process.env.IDLE_WALK_BASELINE, 'utf8').split('\n').map(faultKey))
+  : null;
+const heldHere = (check, line) =>
+  strict || held.has(check) || (baseline !== null && check === 'text outside its box' && !baseline.has(faultKey(line)));
 const outDir = path.join(buildDir, walkLabel ? `screen-walk-${walkLabel}` : 'screen-walk');
 
 function hero(name, attack, level, skills, onLine) {
@@ -209,7 +225,7 @@ test('every screen fits a phone: touch targets, text, contrast, boxes and the wh
       const name = `${String(n).padStart(2, '0')}-${screen.name}-${size.width}x${size.height}.png`;
       for (const f of await auditScreen(page, { screenshot: path.join(outDir, name) })) {
         const line = `${screen.name} at ${size.width}×${size.height}: ${f.check}: ${f.node} (${f.detail})`;
-        (strict || held.has(f.check) ? faults : pending).push(line);
+        (heldHere(f.check, line) ? faults : pending).push(line);
         counts.set(f.check, (counts.get(f.check) || 0) + 1);
       }
     }
