@@ -558,7 +558,7 @@ void ZhanDou::停止计时() {
 
 void ZhanDou::刷新面板(const 副本角色& X, 面板& p) {
     if (!p.生命) return;
-    p.生命->setText(取整(X.当前生命值) + "/" + 取整(X.最大生命值));
+    p.生命->setText(常规数字条(plat::roundHalfEven(X.当前生命值), plat::roundHalfEven(X.最大生命值)));
     显示比例(p.血条, p.血条填充, 比例(X.当前生命值, X.最大生命值));
     p.等级->setText("等级:" + std::to_string(X.等级));
     p.攻击力->setText("攻击力:" + 取整(攻击力加成(X)) + 百分比绿字(普通(X.增加攻击力百分比 * 100)));

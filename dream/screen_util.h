@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "battle/number_format.h"
 #include "platform/node.h"
 #include "platform/number_text.h"
 #include "platform/ui.h"
@@ -58,7 +59,7 @@ inline std::string 普通(double v) {
 
 // Round half to even, as an integer text.
 inline std::string 取整(double v) {
-    return plat::formatGeneral(plat::roundHalfEven(v));
+    return 常规数字文本(plat::roundHalfEven(v));
 }
 
 }  // namespace game::dream_ui

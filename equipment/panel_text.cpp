@@ -9,8 +9,6 @@ namespace game {
 
 namespace {
 
-using plat::formatGeneral;
-
 double 强化系数(const 装备& item) {
     return 1 + 0.1 * item.装备强化等级;
 }
@@ -41,10 +39,10 @@ std::optional<std::string> 属性行文本(const 装备& item, bool 含强化) {
     for (const auto& line : item.装备属性) {
         out += 返回装备属性类型(line.词汇类型);
         if (line.词汇类型 == 0) {
-            out += formatGeneral(含强化 ? line.属性数值 * factor : line.属性数值);
+            out += 常规数字文本(含强化 ? line.属性数值 * factor : line.属性数值);
             out += "\n";
         } else {
-            out += formatGeneral(含强化 ? line.属性数值 * 100 * factor : line.属性数值 * 100);
+            out += 常规数字文本(含强化 ? line.属性数值 * 100 * factor : line.属性数值 * 100);
             out += "%\n";
         }
     }
@@ -117,7 +115,7 @@ std::optional<std::array<对比行, k对比种类>> 装备对比(const 基础& r
         row.趋势 = c > e ? 变化::上升 : 变化::下降;
         const double diff = c > e ? c - e : e - c;
         row.文本 += c > e ? ":+" : ":-";
-        row.文本 += formatGeneral(kind.百分比 ? 100 * diff : diff);
+        row.文本 += 常规数字文本(kind.百分比 ? 100 * diff : diff);
         if (kind.百分比) row.文本 += "%";
     }
     return rows;
