@@ -7,7 +7,9 @@ import fs from 'node:fs';
 import os from 'node:os';
 import http from 'node:http';
 import path from 'node:path';
-import { node, openGame, shotDir, startBrowser, startGame, textOf, waitForText, waitForTree } from './harness.mjs';
+import { gameBin, node, openGame, shotDir, startBrowser, startGame, textOf, waitForText, waitForTree } from './harness.mjs';
+import { pastTutorial, runHeadless } from '../../tests/screens.mjs';
+import { closeStartPanel, noTimeService } from '../../tests/start_panel.mjs';
 
 const PHONE = { width: 390, height: 844 };
 const DESKTOP = { width: 1366, height: 900 };
@@ -112,19 +114,28 @@ describe('larger text', () => {
   let game;
   let data;
   before(async () => {
-    // The setting as the settings panel stores it: the largest of the three sizes.
+    // A player past the tutorial, so that the settings can be opened as a player opens them.
     data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-web-text-'));
-    fs.writeFileSync(path.join(data, 'settings.json'), JSON.stringify({ 文字大小: 2 }));
-    game = await startGame({ scene: 'SampleScene', dataDir: data });
+    const start = ['--scene', 'SampleScene', ...noTimeService];
+    await runHeadless(gameBin, data, start, [pastTutorial, { op: 'step', n: 1 }], { closePanel: true, stderr: 'ignore' });
+    game = await startGame({ scene: 'SampleScene', dataDir: data, extra: noTimeService });
   });
   after(async () => {
     await game?.stop();
     if (data) fs.rmSync(data, { recursive: true, force: true });
   });
 
-  test('texts are drawn larger and none grows out of its box', async () => {
+  test('the settings draw texts larger at once, a new tab too, and none grows out of its box', async () => {
     const page = await openGame(browser, game.url, PHONE);
-    await waitForText(page, 'jinbibiaoqian', /\d/);
+    await closeStartPanel(page);
+    assert.equal(await page.evaluate(() => window.__idle.view.textScale), 1);
+    await node(page, '载入设置面板').click();
+    for (const scale of [1.15, 1.3]) {
+      await node(page, '文字大小').click();
+      await page.waitForFunction((s) => window.__idle.view.textScale === s, scale, { timeout: 5000 });
+    }
+    await page.locator('[data-name="设置"] [data-name="面板"] > [data-name="关闭按钮"]').first().click();
+    await page.locator('[data-name="设置"]').first().waitFor({ state: 'detached', timeout: 5000 });
     const report = await page.evaluate(() => {
       const { model, view } = window.__idle;
       // The size a text has without the setting: its own, or the least that reads on this screen.
@@ -143,11 +154,14 @@ describe('larger text', () => {
       }
       return { scale: view.textScale, grown, spilled };
     });
-    assert.equal(report.scale, 1.3);
     assert.ok(report.grown.includes('jinbibiaoqian'), 'grown: ' + report.grown.join(', '));
     assert.deepEqual(report.spilled, []);
     await page.screenshot({ path: path.join(shotDir(), 'main-larger-text.png') });
     assert.deepEqual(page.errors, []);
+    // A tab opened later gets the size with the whole tree.
+    const second = await openGame(browser, game.url, PHONE);
+    assert.equal(await second.evaluate(() => window.__idle.view.textScale), 1.3);
+    await second.close();
     await page.close();
   });
 });
