@@ -96,11 +96,15 @@ export class Mirror {
   touched(n, fields) {
     const all = !fields;
     const el = this.view.els.get(n.id);
+    // Floating numbers come by the dozen and name nothing: hidden from the ear, and no more work.
+    if (n.n === FLOATING) {
+      el?.setAttribute('aria-hidden', 'true');
+      return;
+    }
     if (el) {
       if (all || 'im' in fields) el.im?.setAttribute('aria-hidden', 'true');
-      if ((all || 'n' in fields) && n.n === FLOATING) el.setAttribute('aria-hidden', 'true');
       // A display group faded out entirely is not there for the eye, so not for the ear either.
-      if ((all || 'dg' in fields) && n.dg) setAttr(el, 'aria-hidden', n.dg.al <= 0 || n.n === FLOATING ? 'true' : null);
+      if ((all || 'dg' in fields) && n.dg) setAttr(el, 'aria-hidden', n.dg.al <= 0 ? 'true' : null);
       if ((all || 'in' in fields) && n.in && el.inBox) this.mark(n);
     }
     if (isControl(n)) this.mark(n);
@@ -184,7 +188,8 @@ export class Mirror {
   }
 
   // What a control says: its caption and the texts inside it; else a name of its own; else the labels
-  // beside it in its row (a card's name and level); else a node name that reads as Chinese.
+  // beside it in its row (a card's name and level, after what a button does); else a node name that
+  // reads as Chinese.
   nameOf(n) {
     const own = this.texts(n, true).join(' ');
     if (own) return own;
@@ -199,7 +204,9 @@ export class Mirror {
       beside.push(...this.texts(kid, false));
     }
     const title = CJK.test(n.n) ? n.n : '';
-    if (labelled) return beside.length ? [title, ...beside.slice(0, 2)].filter(Boolean).join(' ') : '';
+    // A button's node name says what it does ("升级" on a card); a toggle's or a slider's role says that
+    // already, and its label alone names it.
+    if (labelled) return beside.length ? [n.bt ? title : '', ...beside.slice(0, 2)].filter(Boolean).join(' ') : '';
     return title;
   }
 
