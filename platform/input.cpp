@@ -1,6 +1,7 @@
 #include "platform/input.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/gcc_warnings.h"
 #include "platform/node.h"
@@ -118,7 +119,9 @@ std::string apply(Node& n, const Action& a) {
             const float track = bar.node().rect().h, size = bar.size();
             if (size >= 1 || size <= 0 || track <= 0) break;
             const float travel = track * (1 - size) / size;
-            bar.setValue(std::clamp(bar.value() + a.value / travel, 0.0f, 1.0f));
+            const float to = bar.value() + a.value / travel;
+            if (!(travel > 0) || std::isnan(to)) break;  // a bar too small to measure stays
+            bar.setValue(std::clamp(to, 0.0f, 1.0f));
             break;
         }
         case Kind::Text: {
