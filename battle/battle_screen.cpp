@@ -163,6 +163,9 @@ zhandou& zhandou::创建(plat::Node& parent) {
     角色列表& paging = list.addComponent<角色列表>();
     ui::label(list, "标题", {20, 6, 600, 56}, "出战角色", 34, ui::palette::kGold, Align::Left);
     for (int i = 0; i < juese0::k行数; ++i) 角色行(list, i, paging);
+    // Along the rows' right edge and without width: swipes move it, nothing draws it.
+    paging.翻页条 = &ui::box(list, "翻页条", {1040, 角色列表::k首行, 0, 角色列表::k每页 * 角色列表::k行距})
+                         .addScrollbar();
     ui::button(
         list, "上一页", {20, 690, 240, 70}, "上一页", [&paging] { paging.上一页(); }, ui::palette::kButtonAlt,
         32);

@@ -1,10 +1,12 @@
 #include "battle/roster_list.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "battle/roster_row.h"
 #include "platform/node.h"
+#include "platform/widgets.h"
 #include "state/record.h"
 
 namespace game {
@@ -20,7 +22,25 @@ int 角色列表::页数() const {
 }
 
 void 角色列表::start() {
+    if (翻页条)
+        翻页条->onChange([this](float v) {
+            if (同步中_) return;
+            const int pages = 页数();
+            const int page = int(std::lround((1 - v) * float(pages - 1)));
+            if (page == 当前页) return;
+            当前页 = page;
+            排列();
+        });
     排列();
+}
+
+void 角色列表::同步翻页条() {
+    if (!翻页条) return;
+    const int pages = 页数();
+    同步中_ = true;
+    翻页条->setSize(1.0f / float(pages));
+    翻页条->setValue(pages > 1 ? 1 - float(当前页) / float(pages - 1) : 1.0f);
+    同步中_ = false;
 }
 
 void 角色列表::fixedUpdate() {
@@ -59,6 +79,7 @@ void 角色列表::排列() {
         }
     }
     if (页码) 页码->setText(std::to_string(当前页 + 1) + " / " + std::to_string(pages));
+    同步翻页条();
 }
 
 }  // namespace game

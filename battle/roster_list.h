@@ -8,6 +8,7 @@
 
 namespace plat {
 class Node;
+class Scrollbar;
 class Text;
 }  // namespace plat
 
@@ -22,6 +23,9 @@ class 角色列表 : public plat::Component {
 
     std::vector<plat::Ref<plat::Node>> 行;  // juese0 … juese19, in index order
     plat::Ref<plat::Text> 页码;
+    // The pages as a scroll view: a swipe up the rows moves this bar, and a page's worth of swipe turns
+    // the page. 1 is the first page.
+    plat::Ref<plat::Scrollbar> 翻页条;
     int 当前页 = 0;
 
     void start() override;
@@ -34,8 +38,10 @@ class 角色列表 : public plat::Component {
 
   private:
     void 排列();
+    void 同步翻页条();
     int 已排列页_ = -1;
     int 已排列页数_ = -1;
+    bool 同步中_ = false;
 };
 
 }  // namespace game

@@ -110,6 +110,43 @@ TEST_F(Guidance, DotsShowWhatCanBeEnteredOrBoughtNow) {
     EXPECT_FALSE(shown(packs));
 }
 
+TEST_F(Guidance, ASwipeUpTheRosterTurnsItsPages) {
+    skipTutorial();
+    json heroes = json::array();
+    for (int i = 0; i < 9; ++i) {
+        json h = record()["角色"][0];
+        h["名字"] = "英雄" + std::to_string(i);
+        h["是否上阵"] = false;
+        heroes.push_back(h);
+    }
+    set("角色", heroes);
+    step();
+    // The finger lands on the list between its rows, or on a row of the page shown.
+    const std::string list = "背景/zhandou/角色列表", page = "背景/zhandou/角色列表/页码";
+    EXPECT_EQ(text(page), "1 / 3");
+    // Half a page's height turns one page; a short swipe leaves the page as it is.
+    const float pageHeight = node("背景/zhandou/角色列表/翻页条")->rect().h;
+    struct Case {
+        float dy;
+        const char* after;
+    };
+    const Case cases[] = {
+        {-0.2f * pageHeight, "1 / 3"}, {-0.4f * pageHeight, "2 / 3"}, {-2 * pageHeight, "3 / 3"},
+        {-pageHeight, "3 / 3"},        {0.6f * pageHeight, "2 / 3"},  {3 * pageHeight, "1 / 3"},
+    };
+    for (const Case& c : cases) {
+        ok({{"op", "swipe"}, {"path", list}, {"dy", c.dy}});
+        step();
+        EXPECT_EQ(text(page), c.after) << c.dy;
+    }
+    // The page buttons move the bar with them, so a swipe goes on from the page shown.
+    click("背景/zhandou/角色列表/下一页");
+    EXPECT_EQ(text(page), "2 / 3");
+    ok({{"op", "swipe"}, {"path", list + "/juese4/升级"}, {"dy", -0.6f * pageHeight}});
+    step();
+    EXPECT_EQ(text(page), "3 / 3");
+}
+
 TEST_F(Guidance, LowPowerModeStopsTheFeedbackAnimations) {
     plat::Node* flag = node("背景/动效");
     ASSERT_NE(flag, nullptr);

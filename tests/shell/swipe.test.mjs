@@ -1,7 +1,8 @@
 // The feel of the main screen in a phone-size browser. Swipe scrolling: at the tutorial's fourth step
 // ("上滑可以看到技能…") a finger drawn up the hero's skills on the upgrade panel scrolls them and the
-// tutorial goes on, with no tap on the thin strip beside them; a short move is still a tap. Feedback:
-// a tap on the boss shakes it, pops its number and pulses the coin, and low-power mode stops them all.
+// tutorial goes on, with no tap on the thin strip beside them; a short move is still a tap; a swipe up
+// the roster turns its page. Feedback: a tap on the boss shakes it, pops its number and pulses the
+// coin, and low-power mode stops them all.
 //
 //   node --test tests/shell/swipe.test.mjs   (IDLE_GAME_BIN)
 import assert from 'node:assert/strict';
@@ -9,7 +10,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
-import { byPath, openGame, openPhoneBrowser, runHeadless, sourceDir, startWebView } from '../screens.mjs';
+import { byPath, openGame, openPhoneBrowser, runHeadless, sourceDir, startWebView, strikingHero } from '../screens.mjs';
 import { closeStartPanel, noTimeService } from '../start_panel.mjs';
 
 const gameBin = process.env.IDLE_GAME_BIN || path.join(sourceDir, 'build', 'release', 'app', 'idle-game');
@@ -77,15 +78,30 @@ async function watchFeedback(page) {
 }
 const played = (page) => page.evaluate(() => [...new Set(window.__played)].sort());
 
-test('a hit on the boss answers with a short animation, and none in low-power mode', async () => {
+test('a swipe up the roster turns its page; a hit answers with a short animation, none in low-power mode', async () => {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-feedback-'));
-  await runHeadless(gameBin, data, args, [{ op: 'set', field: '新手教程', value: 9 }]);
+  const heroes = Array.from({ length: 9 }, (_, i) => ({ ...strikingHero('英雄' + i), 是否上阵: i === 0 }));
+  await runHeadless(gameBin, data, args, [
+    { op: 'set', field: '新手教程', value: 9 },
+    { op: 'set', field: '角色', value: heroes },
+  ]);
   const game = await startWebView(gameBin, data, args, { stderr: 'pipe' });
   const phone = await openPhoneBrowser();
   try {
     const page = await phone.context.newPage();
     await openGame(page, game.url);
     await closeStartPanel(page);
+
+    // The roster: a swipe up its rows shows the next page, one down the page before.
+    const pageText = byPath(page, '背景/zhandou/角色列表/页码');
+    assert.equal(await pageText.textContent(), '1 / 3');
+    const rows = await byPath(page, '背景/zhandou/角色列表/juese1').boundingBox();
+    const rx = rows.x + rows.width * 0.4;
+    await drag(page, { x: rx, y: rows.y + rows.height }, { x: rx, y: rows.y - rows.height * 1.5 });
+    await page.waitForFunction((el) => el.textContent === '2 / 3', await pageText.elementHandle());
+    await drag(page, { x: rx, y: rows.y - rows.height }, { x: rx, y: rows.y + rows.height * 1.5 });
+    await page.waitForFunction((el) => el.textContent === '1 / 3', await pageText.elementHandle());
+
     await watchFeedback(page);
     await byPath(page, '背景/zhandou/dianji').click();
     // The boss shakes, its number pops and the gold it paid pulses the coin.
