@@ -28,15 +28,30 @@ async function drag(page, from, to, moves = 10) {
   await page.mouse.up();
 }
 
-test('a swipe up the skills does the tutorial step that asks for it', async () => {
-  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-swipe-'));
-  await runHeadless(gameBin, data, args, [{ op: 'set', field: '新手教程', value: 4 }]);
+// The web view on a game prepared headless with `requests`, in a phone-size chromium past the start
+// panel; `script(page)` plays it, then everything is stopped and removed.
+async function withGame(requests, script) {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-feel-'));
+  await runHeadless(gameBin, data, args, requests);
   const game = await startWebView(gameBin, data, args, { stderr: 'pipe' });
   const phone = await openPhoneBrowser();
   try {
     const page = await phone.context.newPage();
+    page.errors = [];
+    page.on('pageerror', (e) => page.errors.push(e.message));
     await openGame(page, game.url);
     await closeStartPanel(page);
+    await script(page);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await phone.close();
+    await game.stop();
+    fs.rmSync(data, { recursive: true, force: true });
+  }
+}
+
+test('a swipe up the skills does the tutorial step that asks for it', () =>
+  withGame([{ op: 'set', field: '新手教程', value: 4 }], async (page) => {
     // The overlay first leads back to the hero; its upgrade panel shows the skills and the strip.
     await byPath(page, `${view}/提示框`).waitFor({ state: 'visible', timeout: 10000 });
     await byPath(page, '背景/zhandou/角色列表/juese0/升级').click();
@@ -57,13 +72,7 @@ test('a swipe up the skills does the tutorial step that asks for it', async () =
     await drag(page, { x, y: box.y + box.height * 0.85 }, { x, y: box.y + box.height * 0.15 });
     await byPath(page, `${skills}/技能二/技能升级`).waitFor({ state: 'hidden', timeout: 5000 });
     assert.equal(await strip.isVisible(), false, 'the strip goes with its step');
-    assert.deepEqual(page.errors ?? [], []);
-  } finally {
-    await phone.close();
-    await game.stop();
-    fs.rmSync(data, { recursive: true, force: true });
-  }
-});
+  }));
 
 // The feedback classes the page puts on any element from now on, as they come and go.
 async function watchFeedback(page) {
@@ -78,19 +87,10 @@ async function watchFeedback(page) {
 }
 const played = (page) => page.evaluate(() => [...new Set(window.__played)].sort());
 
-test('a swipe up the roster turns its page; a hit answers with a short animation, none in low-power mode', async () => {
-  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-feedback-'));
-  const heroes = Array.from({ length: 9 }, (_, i) => ({ ...strikingHero('英雄' + i), 是否上阵: i === 0 }));
-  await runHeadless(gameBin, data, args, [
-    { op: 'set', field: '新手教程', value: 9 },
-    { op: 'set', field: '角色', value: heroes },
-  ]);
-  const game = await startWebView(gameBin, data, args, { stderr: 'pipe' });
-  const phone = await openPhoneBrowser();
-  try {
-    const page = await phone.context.newPage();
-    await openGame(page, game.url);
-    await closeStartPanel(page);
+const nineHeroes = Array.from({ length: 9 }, (_, i) => ({ ...strikingHero('英雄' + i), 是否上阵: i === 0 }));
+
+test('a swipe up the roster turns its page; a hit answers with a short animation, none in low-power mode', () =>
+  withGame([{ op: 'set', field: '新手教程', value: 9 }, { op: 'set', field: '角色', value: nineHeroes }], async (page) => {
 
     // The roster: a swipe up its rows shows the next page, one down the page before.
     const pageText = byPath(page, '背景/zhandou/角色列表/页码');
@@ -124,10 +124,4 @@ test('a swipe up the roster turns its page; a hit answers with a short animation
     }
     assert.notEqual(await gold.textContent(), before, 'the taps paid gold');
     assert.deepEqual(await played(page), []);
-    assert.deepEqual(page.errors ?? [], []);
-  } finally {
-    await phone.close();
-    await game.stop();
-    fs.rmSync(data, { recursive: true, force: true });
-  }
-});
+  }));
