@@ -87,14 +87,16 @@ std::optional<std::string> SaveGenerations::read(const SaveGeneration& g, std::s
 }
 
 bool SaveGenerations::take(std::string_view bytes, plat::DateTime now, bool force, std::string* error) {
-    const uint32_t sum = saveChecksum(bytes);
     auto all = list();
-    if (!all.empty()) {
-        if (all.front().checksum == sum) return true;
+    // Most autosaves come within the interval: they are turned away before the checksum of the whole
+    // save is taken.
+    if (!all.empty() && !force) {
         // A clock set back counts as far away too, so a wrong clock cannot stop generations for good.
         const int64_t apart = now.seconds - all.front().taken.seconds;
-        if (!force && apart >= 0 && apart < intervalSeconds_) return true;
+        if (apart >= 0 && apart < intervalSeconds_) return true;
     }
+    const uint32_t sum = saveChecksum(bytes);
+    if (!all.empty() && all.front().checksum == sum) return true;
     std::string why;
     if (!folder_.ensureDir(&why) || !folder_.replace(nameOf(now, sum), bytes, &why)) {
         plat::log().error("keeping a save generation failed: {}", why);

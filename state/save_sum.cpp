@@ -55,29 +55,31 @@ std::optional<std::vector<Entry>> parse(std::string_view text) {
     return entries;
 }
 
-const std::array<uint32_t, 256>& crcTable() {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    return table;
+// Eight tables, one for each byte of a word: eight bytes take eight look-ups but no chain of eight
+// dependent steps, which is what the autosave's checksums of a whole save cost.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+constexpr CrcTables makeCrcTables() {
+    CrcTables t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[0][i] = c;
+    }
+    for (uint32_t i = 0; i < 256; ++i)
+        for (size_t k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+    return t;
 }
 
-}  // namespace
+constexpr CrcTables kCrc = makeCrcTables();
 
-uint32_t saveChecksum(std::string_view bytes) {
-    const auto& t = crcTable();
-    uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) c = t[(c ^ b) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+uint32_t load32(const unsigned char* p) {
+    // Little-endian whatever the machine, so the sum is the same everywhere.
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-SaveCheck checkSaveFile(const plat::Storage& storage, std::string_view bytes) {
+// Whether the side file names the file whose entry is `e`.
+SaveCheck checkEntry(const plat::Storage& storage, const Entry& e) {
     if (!storage.exists(k存档校验文件)) return SaveCheck::NoSideFile;
     auto text = storage.read(k存档校验文件);
     auto entries = text ? parse(*text) : std::nullopt;
@@ -86,10 +88,28 @@ SaveCheck checkSaveFile(const plat::Storage& storage, std::string_view bytes) {
         plat::log().warn("{} is not a checksum list; {} is treated as changed", k存档校验文件, k存档文件);
         return SaveCheck::Differs;
     }
-    const Entry e = entryOf(bytes);
     for (const Entry& known : *entries)
         if (known == e) return SaveCheck::Matches;
     return SaveCheck::Differs;
+}
+
+}  // namespace
+
+uint32_t saveChecksum(std::string_view bytes) {
+    auto p = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t n = bytes.size();
+    uint32_t c = 0xFFFFFFFFu;
+    for (; n >= 8; p += 8, n -= 8) {
+        const uint32_t lo = load32(p) ^ c, hi = load32(p + 4);
+        c = kCrc[7][lo & 0xFF] ^ kCrc[6][(lo >> 8) & 0xFF] ^ kCrc[5][(lo >> 16) & 0xFF] ^ kCrc[4][lo >> 24] ^
+            kCrc[3][hi & 0xFF] ^ kCrc[2][(hi >> 8) & 0xFF] ^ kCrc[1][(hi >> 16) & 0xFF] ^ kCrc[0][hi >> 24];
+    }
+    for (; n > 0; ++p, --n) c = kCrc[0][(c ^ *p) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+SaveCheck checkSaveFile(const plat::Storage& storage, std::string_view bytes) {
+    return checkEntry(storage, entryOf(bytes));
 }
 
 bool writeSaveFile(plat::Storage& storage, std::string_view bytes, std::string* error) {
@@ -98,8 +118,7 @@ bool writeSaveFile(plat::Storage& storage, std::string_view bytes, std::string* 
     // crash between the two replaces, or a failed second one, leaves it in place.
     if (auto current = storage.read(k存档文件)) {
         const Entry old = entryOf(*current);
-        if (old != entries[0] && checkSaveFile(storage, *current) != SaveCheck::Differs)
-            entries.push_back(old);
+        if (old != entries[0] && checkEntry(storage, old) != SaveCheck::Differs) entries.push_back(old);
     }
     // A side file that did not land must not be followed by a Save.data it does not name.
     if (!storage.replace(k存档校验文件, format(entries), error)) return false;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/storage.h"
 #include "tests/state/helpers.h"
@@ -17,6 +20,22 @@ using statetest::TempDir;
 TEST(SaveSum, ChecksumIsTheCommonCrc32) {
     EXPECT_EQ(game::saveChecksum(""), 0u);
     EXPECT_EQ(game::saveChecksum("123456789"), 0xCBF43926u);
+    // Word-at-a-time against one bit at a time, for every tail length and start offset of the words.
+    auto bitwise = [](std::string_view s) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (unsigned char b : s) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        return ~c;
+    };
+    std::string bytes;
+    for (int i = 0; i < 80; ++i) bytes += char((i * 151 + 7) & 0xFF);
+    for (size_t from = 0; from < 9; ++from)
+        for (size_t len = 0; from + len <= bytes.size(); ++len) {
+            const std::string_view part = std::string_view(bytes).substr(from, len);
+            ASSERT_EQ(game::saveChecksum(part), bitwise(part)) << "from " << from << ", " << len << " bytes";
+        }
 }
 
 TEST(SaveSum, CheckAcceptsExactlyWhatWasWritten) {
