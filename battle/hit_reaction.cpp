@@ -42,7 +42,16 @@ void shoushang::伤害文本(float 速度, float 消失时间, double 伤害数�
     const float hi = std::max(std::min(right, kClearRight - kNumberWidth / 2), own.x);
     const float x = right > left ? lo + (drawn - left) / (right - left) * (hi - lo) : drawn;
     const float y = 道_.下一个(own.y, 100.0f);
-    plat::Node* n = e.instantiate(伤害显示预制体, *伤害显示父组件);
+    plat::Node* n = nullptr;
+    while (!n && !空闲_.empty()) {
+        n = 空闲_.back();
+        空闲_.pop_back();
+    }
+    const bool reused = n != nullptr;
+    if (reused)
+        n->setParent(*伤害显示父组件);  // at the end of the layer, as a new one would be
+    else
+        n = e.instantiate(伤害显示预制体, *伤害显示父组件);
     if (!n) return;
     n->setRect({x - kNumberWidth / 2, y - kNumberHeight / 2, kNumberWidth, kNumberHeight});
     if (plat::Text* t = n->text()) t->setText(数值转换(伤害数值, 0));
@@ -50,6 +59,25 @@ void shoushang::伤害文本(float 速度, float 消失时间, double 伤害数�
     if (!f) f = &n->addComponent<TxTshanghaixianshi>();
     f->速度 = 速度;
     f->消失时间 = 消失时间;
+    if (reused) {
+        n->setActive(true);
+        f->restart();  // its time runs from its next first run, as a new one's would
+    }
+}
+
+void shoushang::回收(plat::Node& number) {
+    if (!池_) {
+        plat::Node& pool = node().addChild("伤害数字池");
+        pool.setActive(false);
+        池_ = &pool;
+    }
+    if (空闲_.size() >= k池上限 || number.destroyed()) {
+        number.destroy();
+        return;
+    }
+    number.setActive(false);
+    number.setParent(*池_);
+    空闲_.emplace_back(&number);
 }
 
 void TxTshanghaixianshi::start() {
@@ -63,7 +91,11 @@ void TxTshanghaixianshi::update(float dt) {
     plat::Rect r = node().rect();
     r.y -= 速度 * dt;  // the canvas grows downwards
     node().setRect(r);
-    if (engine().loop().ticks() >= 移除于_) node().destroy();
+    if (engine().loop().ticks() < 移除于_) return;
+    if (shoushang::instance)
+        shoushang::instance->回收(node());
+    else
+        node().destroy();
 }
 
 }  // namespace game

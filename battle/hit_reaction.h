@@ -1,8 +1,10 @@
 #pragma once
 // The boss's hit reaction: floating damage numbers that rise over the boss and vanish. The component
 // also carries the game's number formatter as a static, which every screen calls without an instance.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/component.h"
 #include "platform/ref.h"
@@ -43,9 +45,16 @@ class shoushang : public plat::Component {
 
     // One floating number for `伤害数值`, placed at random around this node's position.
     void 伤害文本(float 速度, float 消失时间, double 伤害数值);
+    // A number that has gone: kept hidden for the next hit instead of made anew, up to a few dozen.
+    void 回收(plat::Node& number);
 
   private:
     飘字道 道_;
+    // Every hit makes a number that lives half a second: reusing them spares a node and a component
+    // made and destroyed per hit. They wait hidden under a node of their own, out of the layer.
+    static constexpr size_t k池上限 = 64;
+    plat::Ref<plat::Node> 池_;
+    std::vector<plat::Ref<plat::Node>> 空闲_;
 };
 
 // One floating number: rises at 速度 units per second and is removed 消失时间 seconds after it first runs.

@@ -14,7 +14,7 @@ Engine& Component::engine() const {
 void Component::setEnabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;
-    if (node_) node_->engine().structureChanged();
+    if (node_) node_->engine().componentEnabled(*this);
 }
 
 bool Component::runnable() const {
@@ -22,10 +22,12 @@ bool Component::runnable() const {
 }
 
 TimerId Component::repeat(double first, double period, std::function<void()> fn) {
+    timed_ = true;
     return engine().loop().addTimer(this, first, period, std::move(fn));
 }
 
 TimerId Component::after(double delay, std::function<void()> fn) {
+    timed_ = true;
     return engine().loop().addTimer(this, delay, 0, std::move(fn));
 }
 
@@ -49,6 +51,10 @@ void Component::cancel(TimerId id) {
 
 void Component::cancelTimers() {
     engine().loop().cancelOwner(this);
+}
+
+void Component::restart() {
+    if (node_ && alive_) node_->engine().restartComponent(*this);
 }
 
 }  // namespace plat

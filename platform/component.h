@@ -2,6 +2,7 @@
 // A behaviour attached to a node. The engine calls awake() when it is added, start() before its first
 // step or frame, then fixedUpdate() every 0.02 s step and update() every frame while its node is
 // active in the hierarchy and it is enabled. Timers it starts die with it.
+#include <cstddef>
 #include <functional>
 
 #include "platform/loop.h"
@@ -40,6 +41,10 @@ class Component {
     void cancel(TimerId id);
     void cancelTimers();
 
+    // Runs start() again at the next pass, as for a component just made, and nothing of this one until
+    // then: for components kept and reused instead of made anew.
+    void restart();
+
   private:
     friend class Engine;
     friend class Node;
@@ -49,6 +54,8 @@ class Component {
     bool alive_ = true;
     bool noStepWork_ = false;
     bool noFrameWork_ = false;
+    bool timed_ = false;  // has started a timer, so its end has timers to cancel
+    size_t index_ = 0;    // in the engine's component list
 };
 
 }  // namespace plat

@@ -116,6 +116,7 @@ void Engine::runPosted() {
 
 void Engine::adoptComponent(std::unique_ptr<Component> c) {
     Component& ref = *c;
+    ref.index_ = components_.size();
     components_.push_back(std::move(c));
     pendingStart_.push_back(&ref);
     newPending_ = true;
@@ -125,10 +126,10 @@ void Engine::adoptComponent(std::unique_ptr<Component> c) {
 void Engine::startPending() {
     // Components waiting on a hidden panel stay waiting until something is shown or added, so the
     // list is only scanned again after such a change.
-    if (pendingStart_.empty() || (!newPending_ && startScanEpoch_ == structureEpoch_)) return;
+    if (pendingStart_.empty() || (!newPending_ && startScanEpoch_ == wakeEpoch_)) return;
     // The first waitingKnown_ were found waiting at the end of the last scan: with no change of flags
     // or parents since, they still wait, and only the components added after them need asking.
-    if (startScanEpoch_ != structureEpoch_) waitingKnown_ = 0;
+    if (startScanEpoch_ != wakeEpoch_) waitingKnown_ = 0;
     // Components made by a start() get their own start in the same pass; bounded against loops.
     for (int round = 0; round < 64 && !pendingStart_.empty(); ++round) {
         newPending_ = false;
@@ -136,7 +137,7 @@ void Engine::startPending() {
         startBatch_.swap(pendingStart_);
         startWaiting_.clear();
         bool any = false;
-        const uint64_t epoch = structureEpoch_;
+        const uint64_t epoch = wakeEpoch_;
         const size_t known = std::min(waitingKnown_, startBatch_.size());
         for (size_t k = 0; k < startBatch_.size(); ++k) {
             Component* c = startBatch_[k];
@@ -146,72 +147,117 @@ void Engine::startPending() {
                 continue;
             }
             c->started_ = true;
-            noteStarted(c);
+            joinPasses(*c);
             any = true;
             turn(*c, "start", [c] { c->start(); });
         }
         pendingStart_.insert(pendingStart_.begin(), startWaiting_.begin(), startWaiting_.end());
-        waitingKnown_ = structureEpoch_ == epoch ? startWaiting_.size() : 0;
+        waitingKnown_ = wakeEpoch_ == epoch ? startWaiting_.size() : 0;
         if (!any) break;
     }
-    startScanEpoch_ = structureEpoch_;
+    startScanEpoch_ = wakeEpoch_;
 }
 
-void Engine::refreshRunList() {
-    if (runListValid_ && runListEpoch_ == structureEpoch_) return;
-    stepList_.clear();
-    frameList_.clear();
-    for (size_t i = 0; i < components_.size(); ++i) {
-        const Component* c = components_[i].get();
-        if (!c->started_ || (c->noStepWork_ && c->noFrameWork_) || !c->runnable()) continue;
-        if (!c->noStepWork_) stepList_.push_back(i);
-        if (!c->noFrameWork_) frameList_.push_back(i);
-    }
-    runListEpoch_ = structureEpoch_;
-    runListValid_ = true;
+namespace {
+
+// Sorted lists of component indices.
+bool insertSorted(std::vector<size_t>& list, size_t i) {
+    auto it = std::lower_bound(list.begin(), list.end(), i);
+    if (it != list.end() && *it == i) return false;
+    list.insert(it, i);
+    return true;
 }
 
-void Engine::noteStarted(const Component* c) {
-    if (!runListValid_ || runListEpoch_ != structureEpoch_) return;  // rebuilt at the next pass anyway
-    // A component made since the list was built sits at the end; it joins the list in creation order.
-    size_t i = components_.size();
-    while (i > 0 && components_[i - 1].get() != c) --i;
-    const bool last = i > 0 && (stepList_.empty() || stepList_.back() < i - 1) &&
-                      (frameList_.empty() || frameList_.back() < i - 1);
-    if (last) {
-        stepList_.push_back(i - 1);
-        frameList_.push_back(i - 1);
-    } else {
-        runListValid_ = false;
+bool eraseSorted(std::vector<size_t>& list, size_t i) {
+    auto it = std::lower_bound(list.begin(), list.end(), i);
+    if (it == list.end() || *it != i) return false;
+    list.erase(it);
+    return true;
+}
+
+}  // namespace
+
+void Engine::joinPasses(const Component& c) {
+    bool changed = false;
+    if (!c.noStepWork_) changed |= insertSorted(stepList_, c.index_);
+    if (!c.noFrameWork_) changed |= insertSorted(frameList_, c.index_);
+    if (changed) ++listVersion_;
+}
+
+void Engine::leavePasses(const Component& c) {
+    bool changed = eraseSorted(stepList_, c.index_);
+    changed |= eraseSorted(frameList_, c.index_);
+    if (changed) ++listVersion_;
+}
+
+void Engine::setShown(Node& top, bool on) {
+    std::vector<Node*>& stack = shownStack_;
+    stack.assign(1, &top);
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        n->shown_ = on;
+        for (Component* c : n->components_) {
+            if (!c->alive_ || !c->enabled_) continue;
+            if (!c->started_)
+                wakeEpoch_ += on;
+            else if (on)
+                joinPasses(*c);
+            else
+                leavePasses(*c);
+        }
+        // A hidden child stays hidden whatever its parent does.
+        for (auto& ch : n->children_)
+            if (ch->active_) stack.push_back(ch.get());
     }
+}
+
+void Engine::componentEnabled(Component& c) {
+    if (!c.alive_ || !c.node_ || !c.node_->shown_) return;
+    if (!c.started_)
+        wakeEpoch_ += c.enabled_;
+    else if (c.enabled_)
+        joinPasses(c);
+    else
+        leavePasses(c);
+}
+
+void Engine::restartComponent(Component& c) {
+    if (!c.started_) return;
+    c.started_ = false;
+    leavePasses(c);
+    pendingStart_.push_back(&c);
+    newPending_ = true;
 }
 
 template <typename Call>
 void Engine::runPass(bool frames, Call call) {
     // Components added during the pass wait for the next one.
     const size_t n = components_.size();
-    refreshRunList();
     const std::vector<size_t>& list = frames ? frameList_ : stepList_;
     auto noWork = [frames](const Component& c) { return frames ? c.noFrameWork_ : c.noStepWork_; };
-    // The list holds what was runnable when the pass began. Only a change of active or enabled flags
-    // or parents can make another component runnable, and only a destroy (seen in the component
-    // itself) can stop one; after such a change the rest of the pass asks every component again.
+    // A component's turn may show, hide, enable or disable others: the list then changes under the
+    // pass, which goes on with the first component after the last one handled, so that exactly the
+    // runnable ones run, in creation order, for the rest of the pass.
+    size_t k = 0;
     size_t next = 0;  // index after the last component handled
-    for (size_t k = 0; k < list.size(); ++k) {
-        if (runListEpoch_ != structureEpoch_) break;
+    uint64_t seen = listVersion_;
+    for (;;) {
+        if (seen != listVersion_) {
+            k = size_t(std::lower_bound(list.begin(), list.end(), next) - list.begin());
+            seen = listVersion_;
+        }
+        if (k >= list.size()) break;
         const size_t i = list[k];
+        if (i >= n) break;
         Component* c = components_[i].get();
         next = i + 1;
         if (c->alive_ && c->node_ && !c->node_->destroyed()) {
             call(*c);
             // Found to have no work in this pass: the next pass leaves it out.
-            if (noWork(*c)) runListValid_ = false;
+            if (noWork(*c) && eraseSorted(frames ? frameList_ : stepList_, i)) ++listVersion_;
         }
-    }
-    if (runListEpoch_ == structureEpoch_) return;
-    for (size_t i = next; i < n; ++i) {
-        Component* c = components_[i].get();
-        if (c->started_ && !noWork(*c) && c->runnable()) call(*c);
+        if (seen == listVersion_) ++k;
     }
 }
 
@@ -250,7 +296,8 @@ void Engine::scheduleDestroy(Node& n) {
 
 void Engine::flushDestroyed() {
     for (int round = 0; round < 64 && !pendingDestroy_.empty(); ++round) {
-        std::vector<Node*> batch;
+        std::vector<Node*>& batch = destroyBatch_;
+        batch.clear();
         batch.swap(pendingDestroy_);
         // Most batches hold a node or two: a search of the batch is cheaper than a set then.
         constexpr size_t kSmallBatch = 16;
@@ -288,7 +335,7 @@ void Engine::flushDestroyed() {
                 for (Component* c : (*it)->components_)
                     if (c->alive_) {
                         c->alive_ = false;
-                        loop_.cancelOwner(c);
+                        if (c->timed_) loop_.cancelOwner(c);
                         c->onDestroy();
                     }
         }
@@ -329,16 +376,17 @@ void Engine::sweepComponents(bool all) {
         }
         newIndex_[r] = w;
         if (w != r) components_[w] = std::move(components_[r]);
+        components_[w]->index_ = w;
         ++w;
     }
     components_.resize(w);
-    if (runListValid_)
-        for (std::vector<size_t>* list : {&stepList_, &frameList_}) {
-            size_t k = 0;
-            for (size_t i : *list)
-                if (newIndex_[i] != SIZE_MAX) (*list)[k++] = newIndex_[i];
-            list->resize(k);
-        }
+    for (std::vector<size_t>* list : {&stepList_, &frameList_}) {
+        size_t k = 0;
+        for (size_t i : *list)
+            if (newIndex_[i] != SIZE_MAX) (*list)[k++] = newIndex_[i];
+        list->resize(k);
+    }
+    ++listVersion_;
 }
 
 void Engine::registerNode(Node& n) {
@@ -351,7 +399,7 @@ void Engine::unregisterNode(Node& n) {
     for (Component* c : n.components_) {
         if (c->alive_) {
             c->alive_ = false;
-            loop_.cancelOwner(c);
+            if (c->timed_) loop_.cancelOwner(c);
         }
         c->node_ = nullptr;
         componentsDirty_ = true;

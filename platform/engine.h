@@ -100,9 +100,13 @@ class Engine {
     void nodeReordered(Node& n);
     void adoptComponent(std::unique_ptr<Component> c);
     void scheduleDestroy(Node& n);
-    // Bumped whenever an active flag, a parent or an enabled flag changes.
-    uint64_t structureEpoch() const { return structureEpoch_; }
-    void structureChanged() { ++structureEpoch_; }
+    // A node's activeInHierarchy() turned to `on`: the same for its subtree down to hidden nodes, and
+    // their components join or leave the passes.
+    void setShown(Node& top, bool on);
+    // A component's enabled flag changed.
+    void componentEnabled(Component& c);
+    // Component::restart().
+    void restartComponent(Component& c);
 
   private:
     void fixedStep();
@@ -116,9 +120,9 @@ class Engine {
     // Drops dead components from the lists once they are a quarter of them, or all of them when
     // `all` (a scene load).
     void sweepComponents(bool all = false);
-    // The components a pass runs, by index into components_, in creation order.
-    void refreshRunList();
-    void noteStarted(const Component* c);
+    // A started component that is runnable now, or stopped being so, joins or leaves the passes.
+    void joinPasses(const Component& c);
+    void leavePasses(const Component& c);
     // `frames` picks the frame pass's list, else the fixed step's.
     template <typename Call>
     void runPass(bool frames, Call call);
@@ -145,17 +149,20 @@ class Engine {
     std::vector<Node*> pendingDestroy_;
     bool componentsDirty_ = false;
     size_t deadComponents_ = 0;  // in components_ since the last sweep
-    uint64_t structureEpoch_ = 1;
-    uint64_t startScanEpoch_ = 0;  // structure epoch of the last scan that left components waiting
+    // Bumped whenever a component waiting to start may have become runnable (shown or enabled).
+    uint64_t wakeEpoch_ = 1;
+    uint64_t startScanEpoch_ = 0;  // wake epoch of the last scan that left components waiting
     bool newPending_ = false;
     std::vector<Component*> startBatch_, startWaiting_;
-    // The first waitingKnown_ of pendingStart_ were found not runnable at structure epoch startScanEpoch_.
+    // The first waitingKnown_ of pendingStart_ were found not runnable at wake epoch startScanEpoch_.
     size_t waitingKnown_ = 0;
-    std::vector<Node*> destroyTops_, destroyOrder_, destroyStack_;  // flushDestroyed scratch
-    // Started and runnable at runListEpoch_, less those known to have no work in that pass.
+    std::vector<Node*> destroyBatch_, destroyTops_, destroyOrder_, destroyStack_;  // flushDestroyed scratch
+    std::vector<Node*> shownStack_;                                                // setShown scratch
+    // What each pass runs, by index into components_ in creation order: every started, runnable
+    // component less those known to have no work in that pass. Kept exact as flags change, so a
+    // pass costs only the components it runs; dead ones stay until the sweep and are skipped.
     std::vector<size_t> stepList_, frameList_;
-    uint64_t runListEpoch_ = 0;
-    bool runListValid_ = false;
+    uint64_t listVersion_ = 0;      // bumped at each change of either list
     std::vector<size_t> newIndex_;  // sweep scratch: old index to new, SIZE_MAX for the dead
 
     std::mutex postMutex_;

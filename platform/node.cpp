@@ -13,7 +13,8 @@ Node::Node(Engine& engine, Node* parent, std::string name)
       id_(engine.allocateId()),
       life_(detail::acquireLife()),
       serial_(life_->serial.load(std::memory_order_relaxed)),
-      name_(std::move(name)) {
+      name_(std::move(name)),
+      shown_(!parent || parent->shown_) {
     engine_.registerNode(*this);
 }
 
@@ -33,21 +34,16 @@ void Node::setName(std::string n) {
     markChanged();
 }
 
-bool Node::activeInHierarchy() const {
-    // Asked for every component on every pass: cached until an active flag or a parent changes.
-    const uint64_t epoch = engine_.structureEpoch();
-    if (activeEpoch_ != epoch) {
-        activeCache_ = active_ && (!parent_ || parent_->activeInHierarchy());
-        activeEpoch_ = epoch;
-    }
-    return activeCache_;
-}
-
 void Node::setActive(bool on) {
     if (on == active_) return;
     active_ = on;
-    engine_.structureChanged();
     markChanged();
+    refreshShown();
+}
+
+void Node::refreshShown() {
+    const bool shown = active_ && (!parent_ || parent_->shown_);
+    if (shown != shown_) engine_.setShown(*this, shown);
 }
 
 void Node::setRect(Rect r) {
@@ -111,7 +107,8 @@ void Node::setParent(Node& newParent, int index) {
     if (index < 0 || index > int(dst.size())) index = int(dst.size());
     dst.insert(dst.begin() + index, std::move(self));
     parent_ = &newParent;
-    engine_.structureChanged();
+    // A hidden node moves without changing what runs: only a move that shows or hides a subtree costs.
+    refreshShown();
     engine_.nodeReordered(newParent);
 }
 

@@ -41,7 +41,8 @@ class Node {
     void setName(std::string n);
 
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    // Active itself and every ancestor active; kept up to date as flags and parents change.
+    bool activeInHierarchy() const { return shown_; }
     void setActive(bool on);
 
     const Rect& rect() const { return rect_; }
@@ -119,6 +120,8 @@ class Node {
     friend class Engine;
     void attach(std::unique_ptr<Component> c);
     void markDestroyed();
+    // Brings shown_ in line with this node's flag and its parent's after one of them changed.
+    void refreshShown();
 
     Engine& engine_;
     Node* parent_;
@@ -129,8 +132,7 @@ class Node {
     bool active_ = true;
     bool destroyed_ = false;
     bool animated_ = false;
-    mutable bool activeCache_ = true;
-    mutable uint64_t activeEpoch_ = 0;  // engine structure epoch the cache was computed at
+    bool shown_ = true;  // activeInHierarchy()
     Rect rect_{};
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<Component*> components_;  // owned by the engine's component list

@@ -438,6 +438,30 @@ TEST_F(BattleTest, FloatingNumbersRiseAndGoAfterHalfASecond) {
     EXPECT_TRUE(layer->children().empty());
 }
 
+TEST_F(BattleTest, AFloatingNumberAfterOthersHaveGoneLooksAndLivesAsTheFirstDid) {
+    plat::Node* layer = node("伤害显示");
+    for (double hit : {12345.0, 2e8, 7.0}) {
+        z->Bosskouxue(0, hit, false);
+        engine->loop().advanceSeconds(0.6);
+    }
+    ASSERT_TRUE(layer->children().empty());
+    z->Bosskouxue(0, 23456, false);
+    ASSERT_EQ(layer->children().size(), 1u);
+    plat::Node& number = *layer->children()[0];
+    EXPECT_TRUE(number.activeInHierarchy());
+    EXPECT_EQ(number.text()->text(), "2万");
+    const plat::Rect at = number.rect();
+    EXPECT_EQ(at.w, 420);
+    EXPECT_EQ(at.h, 70);
+    engine->loop().advanceTicks(5 * 15);
+    EXPECT_NEAR(at.y - number.rect().y, 50, 0.01);
+    // Gone on the same frame as a first number: half a second after its first run.
+    engine->loop().advanceTicks(5 * 15);
+    EXPECT_EQ(layer->children().size(), 1u);
+    engine->loop().advanceSeconds(0.5);
+    EXPECT_TRUE(layer->children().empty());
+}
+
 TEST_F(BattleTest, LowPowerModeShowsNoFloatingNumbers) {
     auto& r = rec();
     r.低损耗模式 = true;

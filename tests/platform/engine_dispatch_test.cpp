@@ -25,7 +25,11 @@ struct Named : plat::Component {
         if (action) action();
         log->push_back(name);
     }
+    void start() override {
+        if (logStarts) log->push_back(name + "+");
+    }
     void update(float) override { log->push_back(name + "'"); }
+    bool logStarts = false;
 };
 
 // The fixed steps of the next step, frames left out.
@@ -123,6 +127,73 @@ TEST(EngineDispatch, ComponentsComingAndGoingKeepCreationOrder) {
         if (s.back() == '\'') frames.push_back(s);
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(Log(frames.begin(), frames.begin() + 3), (Log{"first'", "late'", "spawner'"}));
+}
+
+TEST(EngineDispatch, ShowingHidingAndMovingSubtreesRunExactlyTheShownComponents) {
+    Log log;
+    TempEngine e;
+    plat::Node& root = e->root();
+    Named& a = root.addChild("a").addComponent<Named>(&log, "a");
+    plat::Node& panel = root.addChild("panel");
+    panel.addChild("inner").addComponent<Named>(&log, "inner");
+    plat::Node& off = panel.addChild("off");
+    off.setActive(false);
+    off.addComponent<Named>(&log, "off");
+    plat::Node& holder = root.addChild("holder");
+    holder.setActive(false);
+    plat::Node& moved = holder.addChild("moved");
+    moved.addComponent<Named>(&log, "moved");
+    root.addChild("last").addComponent<Named>(&log, "last");
+    EXPECT_EQ(stepOnce(*e, log), (Log{"a", "inner", "last"}));
+
+    panel.setActive(false);
+    EXPECT_EQ(stepOnce(*e, log), (Log{"a", "last"}));
+    // A child shown under a hidden parent stays hidden until the parent shows; one hidden itself stays
+    // hidden when its parent shows.
+    off.setActive(true);
+    EXPECT_EQ(stepOnce(*e, log), (Log{"a", "last"}));
+    off.setActive(false);
+    panel.setActive(true);
+    EXPECT_EQ(stepOnce(*e, log), (Log{"a", "inner", "last"}));
+
+    // Moved under a shown parent it starts and runs, in creation order; moved back it stops.
+    moved.setParent(panel);
+    EXPECT_EQ(stepOnce(*e, log), (Log{"a", "inner", "moved", "last"}));
+    moved.setParent(holder);
+    EXPECT_EQ(stepOnce(*e, log), (Log{"a", "inner", "last"}));
+    // The same moves by an earlier component take effect in that same pass.
+    a.action = [&] { moved.setParent(panel); };
+    EXPECT_EQ(stepOnce(*e, log), (Log{"a", "inner", "moved", "last"}));
+    a.action = [&] {
+        moved.setParent(holder);
+        panel.setActive(false);
+        off.setActive(true);
+    };
+    EXPECT_EQ(stepOnce(*e, log), (Log{"a", "last"}));
+    // Shown for the first time in a pass, one never started waits for the next pass to start.
+    a.action = [&] { panel.setActive(true); };
+    EXPECT_EQ(stepOnce(*e, log), (Log{"a", "inner", "last"}));
+    a.action = nullptr;
+    EXPECT_EQ(stepOnce(*e, log), (Log{"a", "inner", "off", "last"}));
+}
+
+TEST(EngineDispatch, ARestartedComponentStartsAgainFromTheNextPass) {
+    Log log;
+    TempEngine e;
+    plat::Node& root = e->root();
+    Named& a = root.addChild("a").addComponent<Named>(&log, "a");
+    Named& b = root.addChild("b").addComponent<Named>(&log, "b");
+    b.logStarts = true;
+    e->loop().advanceTicks(plat::Loop::kStepTicks);
+    // Restarted by an earlier component, it sits out the rest of the pass, as a new one would.
+    a.action = [&] { b.restart(); };
+    EXPECT_EQ(stepOnce(*e, log), (Log{"a"}));
+    a.action = nullptr;
+    log.clear();
+    e->loop().advanceTicks(plat::Loop::kStepTicks);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "b+") << "start runs first, on the next pass, a frame here";
+    EXPECT_EQ(stepOnce(*e, log), (Log{"a", "b"}));
 }
 
 }  // namespace
