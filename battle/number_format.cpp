@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 #include "platform/number_text.h"
 
@@ -113,6 +114,15 @@ std::string 按刻度(double v, const 刻度& k) {
     return s;
 }
 
+// The compact or scientific text of v, or nothing when v stays below a unit. A loss (a worse item's
+// difference) reads by its size with a minus sign, as a gain does.
+std::optional<std::string> 选定形式(double v) {
+    if (g记法 == 记法::标准) return std::nullopt;
+    if (够单位(v)) return 按刻度(v, 刻度自(v));
+    if (够单位(-v)) return "-" + 按刻度(-v, 刻度自(-v));
+    return std::nullopt;
+}
+
 }  // namespace
 
 void 设置记法(记法 n) {
@@ -128,18 +138,18 @@ void 设置记法(记法 n) {
 }
 
 std::string 数值转换(double coin, int fixNum) {
-    if (g记法 == 记法::标准 || !够单位(coin)) return 标准形式(coin, fixNum);
-    return 按刻度(coin, 刻度自(coin));
+    if (auto s = 选定形式(coin)) return *s;
+    return 标准形式(coin, fixNum);
 }
 
 std::string 数字文本(double v) {
-    if (g记法 == 记法::标准 || !够单位(v)) return plat::formatFixed(v, 0);
-    return 按刻度(v, 刻度自(v));
+    if (auto s = 选定形式(v)) return *s;
+    return plat::formatFixed(v, 0);
 }
 
 std::string 常规数字文本(double v) {
-    if (g记法 == 记法::标准 || !够单位(v)) return plat::formatGeneral(v);
-    return 按刻度(v, 刻度自(v));
+    if (auto s = 选定形式(v)) return *s;
+    return plat::formatGeneral(v);
 }
 
 namespace {

@@ -122,8 +122,9 @@ TEST(数字记法, CompactAndScientificFormsWithTheirRoundingEdges) {
         {1.77e9, "17.7亿", "1.77e9"},
         {1.776e9, "17.8亿", "1.78e9"},
         {1.5e16, "1.50京", "1.50e16"},
-        {1e40, "10000涧", "1.00e40"},  // no unit beyond 涧
-        {-12345, "-12345", "-12345"},  // negative values never reach a unit
+        {1e40, "10000涧", "1.00e40"},    // no unit beyond 涧
+        {-12345, "-1.23万", "-1.23e4"},  // a loss reads by its size
+        {-9999, "-9999", "-9999"},
         {0, "0", "0"},
     };
     for (const NotationCase& c : cases) {
