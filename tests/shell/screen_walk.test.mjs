@@ -35,14 +35,23 @@ const held = new Set(['text size', 'empty band']);
 const walkLabel = process.env.IDLE_WALK_LABEL || '';
 const setup = JSON.parse(process.env.IDLE_WALK_SETUP || '[]');
 // IDLE_WALK_BASELINE names the faults.txt of a walk with the default settings: a text outside its box
-// that the baseline does not have on that screen and phone is held, so a setting that changes how
-// texts read (the number notation) cannot push one out.
-const faultKey = (line) => line.replace(/ \([^()]*\)$/, '');
+// that the baseline never has on that phone is held, so a setting that changes how texts read (the
+// number notation) cannot push one out. Compared by node rather than by screen: a text that changes by
+// itself (the battle's rotating hint) may be long on one screen of a walk and short on the other's.
+const faultKey = (line) => line.replace(/^\S+ at /, '').replace(/ \([^()]*\)$/, '');
 const baseline = process.env.IDLE_WALK_BASELINE
   ? new Set(fs.readFileSync(process.env.IDLE_WALK_BASELINE, 'utf8').split('\n').map(faultKey))
   : null;
-const heldHere = (check, line) =>
-  strict || held.has(check) || (baseline !== null && check === 'text outside its box' && !baseline.has(faultKey(line)));
+
+// Whether a fault fails the walk; `page` shows the screen it was found on.
+async function heldHere(f, line) {
+  if (strict || held.has(f.check)) return true;
+  if (baseline === null || f.check !== 'text outside its box' || baseline.has(faultKey(line))) return false;
+  // Only a text with figures in it reads differently in another notation.
+  const sel = nodeSelector(f.node.replace(/^\//, ''));
+  return page.evaluate((s) => /\d/.test(document.querySelector(s)?.textContent ?? ''), sel);
+}
+
 const outDir = path.join(buildDir, walkLabel ? `screen-walk-${walkLabel}` : 'screen-walk');
 
 function hero(name, attack, level, skills, onLine) {
@@ -225,7 +234,7 @@ test('every screen fits a phone: touch targets, text, contrast, boxes and the wh
       const name = `${String(n).padStart(2, '0')}-${screen.name}-${size.width}x${size.height}.png`;
       for (const f of await auditScreen(page, { screenshot: path.join(outDir, name) })) {
         const line = `${screen.name} at ${size.width}×${size.height}: ${f.check}: ${f.node} (${f.detail})`;
-        (heldHere(f.check, line) ? faults : pending).push(line);
+        ((await heldHere(f, line)) ? faults : pending).push(line);
         counts.set(f.check, (counts.get(f.check) || 0) + 1);
       }
     }
