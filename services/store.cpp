@@ -17,7 +17,7 @@ void StoreConnection::settleLogin(const LoginAdmission&, bool, int64_t) {
     throw StoreError("this database does not keep login counters");
 }
 
-bool StoreConnection::takeToken(const std::string&, double, int64_t) {
+std::vector<bool> StoreConnection::takeTokens(const std::string&, const std::vector<TokenAsk>&) {
     throw StoreError("this database does not keep request rates");
 }
 

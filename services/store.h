@@ -74,8 +74,13 @@ class StoreConnection {
     virtual LoginAdmission admitLogin(const LoginLimits& limits, const LoginKeys& keys, int64_t nowMs);
     // Gives back the held failure, and when `succeeded` remembers the device as known from `nowMs`.
     virtual void settleLogin(const LoginAdmission& admission, bool succeeded, int64_t nowMs);
-    // takeToken() of limits.h on the bucket `key` (full when new), kept with the login counters.
-    virtual bool takeToken(const std::string& key, double capacity, int64_t nowMs);
+    // takeToken() of limits.h on the bucket `key` (full when new), kept with the login counters: once
+    // for each ask, in order, in one transaction. One answer per ask.
+    struct TokenAsk {
+        double capacity;
+        int64_t nowMs;
+    };
+    virtual std::vector<bool> takeTokens(const std::string& key, const std::vector<TokenAsk>& asks);
 };
 
 // Opens the back end named by `url` ("" is SQLite's accounts.db in `dataDir`) and creates the tables

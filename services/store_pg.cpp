@@ -187,11 +187,13 @@ class PgConnection final : public StoreConnection {
     bool sharesLoginCounters() const override { return true; }
 
     LoginAdmission admitLogin(const LoginLimits& limits, const LoginKeys& keys, int64_t nowMs) override {
-        counterTxn();
-        if (++admissions_ % kPruneEvery == 0) prune(limits, nowMs);
-        const bool known = query("SELECT 1 FROM login_devices WHERE key = $1 AND last_ms > $2",
-                                 {Param::text(keys.device), Param::int8(nowMs - limits.deviceMs)})
-                               .rows() > 0;
+        // Statements that wait for no answer travel together: only the counter reads, which the rules
+        // decide on, take a round trip of their own, and the rows they lock are held that much shorter.
+        std::vector<Statement> start = counterTxn();
+        if (++admissions_ % kPruneEvery == 0) prune(limits, nowMs, start);
+        start.push_back({"SELECT 1 FROM login_devices WHERE key = $1 AND last_ms > $2",
+                         {Param::text(keys.device), Param::int8(nowMs - limits.deviceMs)}});
+        const bool known = pipeline(start).back().rows() > 0;
         // Each counter row is locked as it is first read, in the rules' key order, so that two
         // instances deciding at once never wait on each other in a cycle.
         std::deque<std::pair<std::string, GuardCounter>> read;  // stays put as it grows
@@ -204,56 +206,73 @@ class PgConnection final : public StoreConnection {
                 read.emplace_back(key, GuardCounter{int(r.int8(0, 0)), r.int8(0, 1)});
                 return read.back().second;
             });
+        std::vector<Statement> finish;
         for (auto& [key, c] : read)
-            query("UPDATE login_counters SET failures = $2, last_ms = $3 WHERE key = $1",
-                  {Param::text(key), Param::int8(c.failures), Param::int8(c.lastMs)});
-        exec("COMMIT");
+            finish.push_back({"UPDATE login_counters SET failures = $2, last_ms = $3 WHERE key = $1",
+                              {Param::text(key), Param::int8(c.failures), Param::int8(c.lastMs)}});
+        finish.push_back({"COMMIT", {}});
+        pipeline(finish);
         return a;
     }
 
-    // A transaction that changes only unlogged tables commits without waiting for the disk.
-    bool takeToken(const std::string& key, double capacity, int64_t nowMs) override {
-        exec("BEGIN");
+    // A transaction that changes only unlogged tables commits without waiting for the disk. Every
+    // request of an address takes its bucket's row, held from the read to the commit: the asks that
+    // queued meanwhile are decided together in that one hold, with the statements around the read sent
+    // together.
+    std::vector<bool> takeTokens(const std::string& key, const std::vector<TokenAsk>& asks) override {
+        std::vector<bool> taken;
+        if (asks.empty()) return taken;
+        const int64_t firstMs = asks.front().nowMs;
+        std::vector<Statement> start = {{"BEGIN", {}}};
         if (++tokensTaken_ % kPruneEvery == 0)
             // A bucket untouched for a minute is full again: nothing worth keeping.
-            query("DELETE FROM request_rates WHERE at_ms < $1", {Param::int8(nowMs - 60000)});
-        Result r = query(
-            "INSERT INTO request_rates(key, tokens, at_ms) VALUES($1, $2, $3)"
-            " ON CONFLICT (key) DO UPDATE SET key = EXCLUDED.key RETURNING tokens, at_ms",
-            {Param::text(key), Param::float8(capacity), Param::int8(nowMs)});
+            start.push_back({"DELETE FROM request_rates WHERE at_ms < $1", {Param::int8(firstMs - 60000)}});
+        start.push_back(
+            {"INSERT INTO request_rates(key, tokens, at_ms) VALUES($1, $2, $3)"
+             " ON CONFLICT (key) DO UPDATE SET key = EXCLUDED.key RETURNING tokens, at_ms",
+             {Param::text(key), Param::float8(asks.front().capacity), Param::int8(firstMs)}});
+        const std::vector<Result> started = pipeline(start);
+        const Result& r = started.back();
         TokenBucket b{r.float8(0, 0), r.int8(0, 1)};
-        const bool taken = svc::takeToken(b, capacity, nowMs);
-        query("UPDATE request_rates SET tokens = $2, at_ms = $3 WHERE key = $1",
-              {Param::text(key), Param::float8(b.tokens), Param::int8(b.at)});
-        exec("COMMIT");
+        for (const TokenAsk& ask : asks) taken.push_back(svc::takeToken(b, ask.capacity, ask.nowMs));
+        pipeline({{"UPDATE request_rates SET tokens = $2, at_ms = $3 WHERE key = $1",
+                   {Param::text(key), Param::float8(b.tokens), Param::int8(b.at)}},
+                  {"COMMIT", {}}});
         return taken;
     }
 
     void settleLogin(const LoginAdmission& a, bool succeeded, int64_t nowMs) override {
-        counterTxn();
+        // Nothing here waits for an answer: one round trip.
+        std::vector<Statement> all = counterTxn();
         for (auto& key : a.reserved)
-            query("UPDATE login_counters SET failures = GREATEST(failures - 1, 0) WHERE key = $1",
-                  {Param::text(key)});
+            all.push_back({"UPDATE login_counters SET failures = GREATEST(failures - 1, 0) WHERE key = $1",
+                           {Param::text(key)}});
         if (succeeded)
-            query(
-                "INSERT INTO login_devices(key, last_ms) VALUES($1, $2)"
-                " ON CONFLICT (key) DO UPDATE SET last_ms = EXCLUDED.last_ms",
-                {Param::text(a.device), Param::int8(nowMs)});
-        exec("COMMIT");
+            all.push_back(
+                {"INSERT INTO login_devices(key, last_ms) VALUES($1, $2)"
+                 " ON CONFLICT (key) DO UPDATE SET last_ms = EXCLUDED.last_ms",
+                 {Param::text(a.device), Param::int8(nowMs)}});
+        all.push_back({"COMMIT", {}});
+        pipeline(all);
     }
 
   private:
+    struct Statement {
+        const char* sql;
+        std::vector<Param> params;
+    };
+
     // Counters need not wait for their commit to reach the disk: losing the last few is harmless.
-    void counterTxn() {
-        exec("BEGIN");
-        exec("SET LOCAL synchronous_commit = off");
+    static std::vector<Statement> counterTxn() {
+        return {{"BEGIN", {}}, {"SET LOCAL synchronous_commit = off", {}}};
     }
 
-    void prune(const LoginLimits& limits, int64_t nowMs) {
+    static void prune(const LoginLimits& limits, int64_t nowMs, std::vector<Statement>& out) {
         // Rows holding an attempt in flight were written moments ago, so they are never this old.
-        query("DELETE FROM login_counters WHERE last_ms < $1",
-              {Param::int8(nowMs - limits.windowMs - limits.lockMs)});
-        query("DELETE FROM login_devices WHERE last_ms < $1", {Param::int8(nowMs - limits.deviceMs)});
+        out.push_back({"DELETE FROM login_counters WHERE last_ms < $1",
+                       {Param::int8(nowMs - limits.windowMs - limits.lockMs)}});
+        out.push_back(
+            {"DELETE FROM login_devices WHERE last_ms < $1", {Param::int8(nowMs - limits.deviceMs)}});
     }
 
     static constexpr uint64_t kPruneEvery = 1024;
@@ -284,22 +303,74 @@ class PgConnection final : public StoreConnection {
         check(r);
     }
 
-    // Results come back in binary, which is exact for bytea and int8.
-    Result query(const char* sql, const std::vector<Param>& params) {
-        if (PQtransactionStatus(conn_) == PQTRANS_IDLE) ensureConnected();
+    // The arrays libpq takes for one statement's parameters, pointing into `params`.
+    struct Bound {
         std::vector<const char*> values;
         std::vector<int> lengths, formats;
         std::vector<Oid> types;
-        for (auto& p : params) {
-            values.push_back(p.storage.data());
-            lengths.push_back(static_cast<int>(p.storage.size()));
-            formats.push_back(p.binary ? 1 : 0);
-            types.push_back(p.type);
+        explicit Bound(const std::vector<Param>& params) {
+            for (auto& p : params) {
+                values.push_back(p.storage.data());
+                lengths.push_back(static_cast<int>(p.storage.size()));
+                formats.push_back(p.binary ? 1 : 0);
+                types.push_back(p.type);
+            }
         }
-        Result r(PQexecParams(conn_, sql, int(params.size()), types.data(), values.data(), lengths.data(),
-                              formats.data(), 1));
+        int count() const { return int(values.size()); }
+    };
+
+    // Results come back in binary, which is exact for bytea and int8.
+    Result query(const char* sql, const std::vector<Param>& params) {
+        if (PQtransactionStatus(conn_) == PQTRANS_IDLE) ensureConnected();
+        const Bound b(params);
+        Result r(PQexecParams(conn_, sql, b.count(), b.types.data(), b.values.data(), b.lengths.data(),
+                              b.formats.data(), 1));
         check(r);
         return r;
+    }
+
+    // Statements sent at once and answered at once, in order, as if sent one by one: one round trip for
+    // all. After a failure the server skips the rest; the first failure is thrown once all is answered
+    // (the caller then drops the session, and with it any transaction left open).
+    std::vector<Result> pipeline(const std::vector<Statement>& statements) {
+        if (PQtransactionStatus(conn_) == PQTRANS_IDLE) ensureConnected();
+        if (PQenterPipelineMode(conn_) != 1) throw StoreError("postgresql: " + trim(PQerrorMessage(conn_)));
+        std::string error;
+        size_t sent = 0;
+        for (const Statement& st : statements) {
+            const Bound b(st.params);
+            if (PQsendQueryParams(conn_, st.sql, b.count(), b.types.data(), b.values.data(), b.lengths.data(),
+                                  b.formats.data(), 1) != 1) {
+                error = PQerrorMessage(conn_);
+                break;
+            }
+            ++sent;
+        }
+        if (PQpipelineSync(conn_) != 1 && error.empty()) error = PQerrorMessage(conn_);
+        std::vector<Result> out;
+        for (size_t i = 0; i < sent; ++i) {
+            Result r(PQgetResult(conn_));
+            if (!r.get()) {
+                if (error.empty()) error = PQerrorMessage(conn_);
+                break;
+            }
+            const auto status = PQresultStatus(r.get());
+            if (error.empty() && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+                error =
+                    status == PGRES_PIPELINE_ABORTED ? "statement skipped" : PQresultErrorMessage(r.get());
+            // Each statement's results end with a null.
+            while (PGresult* more = PQgetResult(conn_)) PQclear(more);
+            out.push_back(std::move(r));
+        }
+        // Up to the sync's own result; a null means the session is gone.
+        while (PGresult* r = PQgetResult(conn_)) {
+            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (sync) break;
+        }
+        if (PQexitPipelineMode(conn_) != 1 && error.empty()) error = PQerrorMessage(conn_);
+        if (!error.empty()) throw StoreError("postgresql: " + trim(error));
+        return out;
     }
 
     PGconn* conn_ = nullptr;

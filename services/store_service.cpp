@@ -178,10 +178,43 @@ void Store::writeHealth(int64_t probeEveryMs, std::function<void(bool, std::stri
 }
 
 bool Store::takeToken(std::string key, double capacity, int64_t nowMs, std::function<void(bool, bool)> done) {
-    return submitRead({[key = std::move(key), capacity, nowMs, done](StoreConnection& c) {
-                           done(true, c.takeToken(key, capacity, nowMs));
-                       },
-                       [done] { done(false, false); }});
+    auto waits = std::make_shared<TokenWaits>();
+    {
+        std::lock_guard lock(mutex_);
+        auto& waiting = tokenWaits_[key];
+        if (waiting && !stopping_) {
+            waiting->push_back({{capacity, nowMs}, std::move(done)});
+            return true;
+        }
+        waits->push_back({{capacity, nowMs}, std::move(done)});
+        waiting = waits;
+    }
+    // After the claim nothing joins these waits any more, so they are read without the lock.
+    auto fail = [this, key, waits] {
+        claimTokens(key, waits);
+        for (auto& w : *waits) w.done(false, false);
+    };
+    const bool queued = submitRead({[this, key, waits](StoreConnection& c) {
+                                        claimTokens(key, waits);
+                                        std::vector<StoreConnection::TokenAsk> asks;
+                                        for (auto& w : *waits) asks.push_back(w.ask);
+                                        const std::vector<bool> taken = c.takeTokens(key, asks);
+                                        for (size_t i = 0; i < waits->size(); ++i)
+                                            (*waits)[i].done(true, i < taken.size() && taken[i]);
+                                    },
+                                    fail});
+    if (queued) return true;
+    // Refused at once: the first ask hears it from the return value, any that joined it meanwhile
+    // through their callbacks.
+    claimTokens(key, waits);
+    for (size_t i = 1; i < waits->size(); ++i) (*waits)[i].done(false, false);
+    return false;
+}
+
+void Store::claimTokens(const std::string& key, const std::shared_ptr<TokenWaits>& waits) {
+    std::lock_guard lock(mutex_);
+    if (auto it = tokenWaits_.find(key); it != tokenWaits_.end() && it->second == waits)
+        tokenWaits_.erase(it);
 }
 
 uint64_t Store::writesCommitted() const {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -106,6 +107,16 @@ class Store {
     std::string writeError_;
     std::vector<std::function<void(bool, std::string)>> probeWaiters_;
     bool sharesLoginCounters_ = false;
+    // Token asks waiting for their reader, by bucket: an ask for a bucket that already has one waiting
+    // joins it, so a busy bucket's row is taken once for all of them.
+    struct TokenWait {
+        StoreConnection::TokenAsk ask;
+        std::function<void(bool ok, bool taken)> done;
+    };
+    using TokenWaits = std::vector<TokenWait>;
+    std::unordered_map<std::string, std::shared_ptr<TokenWaits>> tokenWaits_;
+    // The waits of `key` out of the map, if `waits` is still what it holds there.
+    void claimTokens(const std::string& key, const std::shared_ptr<TokenWaits>& waits);
     uint64_t writesCommitted_ = 0, commits_ = 0;
     std::vector<std::unique_ptr<StoreConnection>> readerConns_;
     size_t writerCount_ = 1;

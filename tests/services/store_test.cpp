@@ -179,6 +179,43 @@ TEST_P(StoreTest, ConcurrentWritesShareCommitsAndAllArriveAfterTheirCommit) {
     store.stop();
 }
 
+// Asks for one bucket that queue up while its row is held are decided together: each still gets its
+// own answer, and together they take no more than the bucket holds.
+TEST_P(StoreTest, ABusyBucketAnswersEveryAskAndGivesOutOnlyItsTokens) {
+    svc::Store store([this] { return open(); }, 2, [](const std::string& line) { ADD_FAILURE() << line; });
+    std::string error;
+    ASSERT_TRUE(store.start(error)) << error;
+    if (!store.sharesLoginCounters()) GTEST_SKIP() << "kept in memory by the instance on this back end";
+    std::mutex m;
+    std::condition_variable cv;
+    int answered = 0, taken = 0, failed = 0;
+    auto ask = [&](const std::string& key, int64_t nowMs) {
+        ASSERT_TRUE(store.takeToken(key, 10, nowMs, [&](bool ok, bool got) {
+            std::lock_guard lock(m);
+            ++answered;
+            taken += got;
+            failed += !ok;
+            cv.notify_all();
+        }));
+    };
+    auto settle = [&](int asks) {
+        std::unique_lock lock(m);
+        EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return answered == asks; }));
+        EXPECT_EQ(failed, 0);
+        const int got = taken;
+        answered = taken = failed = 0;
+        return got;
+    };
+    constexpr int64_t kNow = 1'800'000'000'000;
+    for (int i = 0; i < 60; ++i) ask("save:busy", kNow);
+    EXPECT_EQ(settle(60), 10) << "a full bucket of 10";
+    // Ten a minute: six seconds later one more.
+    for (int i = 0; i < 5; ++i) ask("save:busy", kNow + 6000);
+    ask("save:other", kNow + 6000);
+    EXPECT_EQ(settle(6), 2) << "one refilled, and the other address's own";
+    store.stop();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& p) { return p.param; });
 
