@@ -171,10 +171,25 @@ std::to_chars_result toChars(char* first, char* last, float v) {
 
 std::to_chars_result toCharsScientific(char* first, char* last, double v, int precision) {
     if (!std::isfinite(v)) return shortest(first, last, v);
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    // Correctly rounded either way, so the same bytes; the standard library's is about twice as fast,
+    // which the save's every fractional figure feels.
+    return std::to_chars(first, last, v, std::chars_format::scientific, precision);
+#else
+    return detail::portableScientific(first, last, v, precision);
+#endif
+}
+
+namespace detail {
+
+std::to_chars_result portableScientific(char* first, char* last, double v, int precision) {
+    if (!std::isfinite(v)) return shortest(first, last, v);
     auto r = fmt::format_to_n(first, size_t(last - first), "{:.{}e}", v, precision);
     if (r.size > size_t(last - first)) return {last, std::errc::value_too_large};
     return {r.out, std::errc()};
 }
+
+}  // namespace detail
 
 std::from_chars_result fromChars(const char* first, const char* last, double& v) {
     return readNumber(first, last, v, [](const char* s, char** e) { return std::strtod(s, e); });

@@ -14,6 +14,11 @@ std::to_chars_result toChars(char* first, char* last, float v);
 // d.ddd…e±XX with `precision` decimals, correctly rounded.
 std::to_chars_result toCharsScientific(char* first, char* last, double v, int precision);
 
+namespace detail {
+// toCharsScientific on fmt, for a standard library without floating-point <charconv>.
+std::to_chars_result portableScientific(char* first, char* last, double v, int precision);
+}  // namespace detail
+
 // [-]digits[.digits][(e|E)[±]digits] from the front of the text (no "inf" or "nan");
 // errc::invalid_argument when it does not start with one, errc::result_out_of_range (value untouched) when it
 // overflows or underflows to zero.

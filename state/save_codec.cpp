@@ -1,5 +1,7 @@
 #include "state/save_codec.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <tuple>
 
@@ -109,18 +111,25 @@ std::string scrambleByCodePoint(std::string_view s, const SaveKey& key) {
 
 }  // namespace
 
-std::string scramble(std::string_view s, const SaveKey& key) {
+namespace {
+
+bool asciiKey(const SaveKey& key) {
     for (char16_t c : key)
-        if (c >= 0x80) return scrambleByCodePoint(s, key);
-    // Key units below 0x80 change only the low seven bits of a unit, which in UTF-8 sit in the last byte
-    // and the lowest bit of the byte before it: valid text is scrambled in place, keeping its length.
-    std::string out(s);
-    auto* p = reinterpret_cast<unsigned char*>(out.data());
-    const size_t n = out.size();
+        if (c >= 0x80) return false;
+    return true;
+}
+
+// The scrambling of valid UTF-8 under a key whose units are all below 0x80, in place: such a unit
+// changes only the low seven bits of a UTF-16 unit, which in UTF-8 sit in the last byte and the lowest
+// bit of the byte before it, so the text keeps its length. False, with the text partly changed, when
+// it is not valid UTF-8.
+bool scrambleAsciiKey(std::string& text, const SaveKey& key) {
+    using plat::utf8::isContinuation;
+    auto* p = reinterpret_cast<unsigned char*>(text.data());
+    const size_t n = text.size();
     constexpr size_t kLen = std::tuple_size_v<SaveKey>;
-    constexpr size_t kBlock = kLen * 8;  // whole key periods, so a block leaves the key index as it was
     // The key repeated, so that the units from index k on read pattern[k], pattern[k + 1], ...
-    unsigned char pattern[kLen + kBlock];
+    unsigned char pattern[kLen + 8];
     for (size_t m = 0; m < sizeof pattern; ++m) pattern[m] = static_cast<unsigned char>(key[m % kLen]);
     size_t k = 0;
     auto next = [&]() {
@@ -128,43 +137,52 @@ std::string scramble(std::string_view s, const SaveKey& key) {
         if (++k == kLen) k = 0;
         return c;
     };
+    auto advance = [&k](size_t units) {
+        k += units;
+        while (k >= kLen) k -= kLen;
+    };
     size_t i = 0;
     while (i < n) {
         const unsigned b = p[i];
         if (b < 0x80) {
-            // A run of ASCII: one unit per byte.
-            size_t j = i;
-            while (j + 8 <= n) {
-                uint64_t w;
-                std::memcpy(&w, p + j, 8);
-                if (w & 0x8080808080808080ull) break;
-                j += 8;
+            // A run of ASCII, one unit per byte: eight bytes at a time, the last word up to its first
+            // byte that is not ASCII.
+            if constexpr (std::endian::native == std::endian::little) {
+                while (i + 8 <= n) {
+                    uint64_t w, x;
+                    std::memcpy(&w, p + i, 8);
+                    std::memcpy(&x, pattern + k, 8);
+                    const uint64_t high = w & 0x8080808080808080ull;
+                    if (high) {
+                        const unsigned ascii = unsigned(std::countr_zero(high)) >> 3;
+                        w ^= x & ((uint64_t(1) << (8 * ascii)) - 1);
+                        std::memcpy(p + i, &w, 8);
+                        i += ascii;
+                        advance(ascii);
+                        break;
+                    }
+                    w ^= x;
+                    std::memcpy(p + i, &w, 8);
+                    i += 8;
+                    advance(8);
+                }
             }
-            while (j < n && p[j] < 0x80) ++j;
-            size_t len = j - i;
-            const unsigned char* pat = pattern + k;
-            for (; len >= kBlock; len -= kBlock, i += kBlock)
-                for (size_t m = 0; m < kBlock; ++m) p[i + m] ^= pat[m];
-            for (size_t m = 0; m < len; ++m) p[i + m] ^= pat[m];
-            i += len;
-            k += len;
-            while (k >= kLen) k -= kLen;  // len < kBlock here: a few subtractions beat a division
-        } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && plat::utf8::isContinuation(p[i + 1])) {
+            while (i < n && p[i] < 0x80) p[i++] ^= static_cast<unsigned char>(next());
+        } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && isContinuation(p[i + 1])) {
             const unsigned x = next();
             p[i + 1] ^= static_cast<unsigned char>(x & 0x3F);
             p[i] ^= static_cast<unsigned char>(x >> 6);
             i += 2;
-        } else if ((b & 0xF0) == 0xE0 && i + 2 < n && plat::utf8::isContinuation(p[i + 1]) &&
-                   plat::utf8::isContinuation(p[i + 2]) && !(b == 0xE0 && p[i + 1] < 0xA0) &&
-                   !(b == 0xED && p[i + 1] >= 0xA0)) {
+        } else if ((b & 0xF0) == 0xE0 && i + 2 < n && isContinuation(p[i + 1]) && isContinuation(p[i + 2]) &&
+                   !(b == 0xE0 && p[i + 1] < 0xA0) && !(b == 0xED && p[i + 1] >= 0xA0)) {
             const unsigned x = next();
             p[i + 2] ^= static_cast<unsigned char>(x & 0x3F);
             p[i + 1] ^= static_cast<unsigned char>(x >> 6);
             i += 3;
         } else {
             size_t j = i;
-            const uint32_t cp = plat::utf8::decode(out, j);
-            if (j != i + 4) return scrambleByCodePoint(s, key);  // not valid UTF-8
+            const uint32_t cp = plat::utf8::decode(text, j);
+            if (j != i + 4) return false;
             const uint32_t v = cp - 0x10000;
             const uint32_t hi = (0xD800 | (v >> 10)) ^ next();
             const uint32_t lo = (0xDC00 | (v & 0x3FF)) ^ next();
@@ -176,11 +194,24 @@ std::string scramble(std::string_view s, const SaveKey& key) {
             i = j;
         }
     }
+    return true;
+}
+
+}  // namespace
+
+std::string scramble(std::string_view s, const SaveKey& key) {
+    if (!asciiKey(key)) return scrambleByCodePoint(s, key);
+    std::string out(s);
+    if (!scrambleAsciiKey(out, key)) return scrambleByCodePoint(s, key);
     return out;
 }
 
 // saveJson writes the un-escaped text in one pass; it equals unescapeUnicode(recordJson(r)).
 std::string encodeSave(const 基础& r, const SaveKey& key) {
+    std::string text = saveJson(r);
+    // Scrambled where it was written; the rare text that is not valid UTF-8 is written again for the
+    // general path.
+    if (asciiKey(key) && scrambleAsciiKey(text, key)) return text;
     return scramble(saveJson(r), key);
 }
 

@@ -89,6 +89,8 @@ TEST(FloatChars, AgreesWithTheStandardLibraryOnEveryKindOfValue) {
         w = std::to_chars(want, want + sizeof want, v, std::chars_format::scientific, 14);
         g = plat::toCharsScientific(got, got + sizeof got, v, 14);
         ASSERT_EQ(std::string(got, g.ptr), std::string(want, w.ptr));
+        g = plat::detail::portableScientific(got, got + sizeof got, v, 14);
+        ASSERT_EQ(std::string(got, g.ptr), std::string(want, w.ptr)) << "the phone build's path";
         double a = 0, b = 0;
         std::from_chars(want, w.ptr, a);
         plat::fromChars(want, w.ptr, b);
