@@ -1,14 +1,9 @@
 #include "roster/chushouyongbing.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstdint>
-#include <optional>
 #include <string>
 
 #include "battle/number_format.h"
 #include "battle/roster_row.h"
-#include "battle/undo.h"
 #include "platform/gcc_warnings.h"
 #include "platform/number_text.h"
 #include "platform/utf8.h"
@@ -35,8 +30,6 @@ constexpr const char* k出售失败 = "出售失败，出错代码";
 constexpr const char* k出售成功 = "出售成功";
 constexpr const char* k名字不可用 = "请勿输入过长或者空白的角色名";
 constexpr const char* k改名成功 = "角色名称修改成功！";
-constexpr const char* k撤销满员 = "英雄数量已达上限，无法撤销！";
-constexpr const char* k撤销缺少返还 = "返还的兽肉或技能丹已经用掉，无法撤销！";
 
 // The meat refund as the dialog shows it: the 1 of a small growth as an integer, else the rounded value
 // in general form (the same digits either way).
@@ -45,29 +38,6 @@ std::string 兽肉退款文本(const game::角色& h) {
     IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
     return "+" + 常规数字文本(兽肉退款(h));
     IDLE_GCC_FALSE_WARNING_END
-}
-
-int 加上(int a, int b) {
-    return int(std::clamp<int64_t>(int64_t(a) + b, INT_MIN, INT_MAX));
-}
-
-// What a dismissal took and paid, for the undo on the tip line.
-struct 遣散 {
-    int 下标 = 0;
-    game::角色 英雄;
-    std::optional<伤害行> 伤害;
-    退款<double> 兽肉;
-    退款<int> 技能丹;
-};
-
-std::string 撤销遣散(基础& r, const 遣散& d) {
-    if (r.角色.size() >= size_t(k角色上限)) return k撤销满员;
-    if (!d.兽肉.够(r.兽肉) || !d.技能丹.够(r.技能丹)) return k撤销缺少返还;
-    d.兽肉.退回(r.兽肉);
-    d.技能丹.退回(r.技能丹);
-    角色插入(d.下标, d.英雄);
-    if (d.伤害) 放回伤害记录(*d.伤害);
-    return {};
 }
 
 }  // namespace
@@ -182,16 +152,10 @@ void chushouyongbing::quedingchushou() {
         空闲();
         return;
     }
-    遣散 done{i, h, {}, {r.兽肉, 0}, {r.技能丹, 0}};
-    done.伤害 = 移除伤害记录(h.名字.value_or(""));
-    r.技能丹 = 加上(r.技能丹, 技能丹退款(h, r.通关最大关卡数));
-    r.兽肉 += 兽肉退款(h);
-    done.兽肉.后值 = r.兽肉;
-    done.技能丹.后值 = r.技能丹;
-    角色移除(i);
+    遣散 done = 遣散角色(r, i, true);
     提示(k出售成功, kDoneTipSeconds);
     空闲();
-    chexiao::提供([done = std::move(done)](基础& now) { return 撤销遣散(now, done); });
+    提供遣散撤销(std::move(done));
 }
 
 void chushouyongbing::quxiaochushou() {

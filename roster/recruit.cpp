@@ -1,6 +1,7 @@
 #include "roster/recruit.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -102,6 +103,41 @@ void 放回伤害记录(const 伤害行& row) {
     if (!z) return;
     auto& tally = z->伤害计算;
     tally.insert(tally.begin() + ptrdiff_t(std::min(row.位置, tally.size())), row.行);
+}
+
+namespace {
+constexpr const char* k撤销满员 = "英雄数量已达上限，无法撤销！";
+constexpr const char* k撤销缺少返还 = "返还的兽肉或技能丹已经用掉，无法撤销！";
+
+int 加上(int a, int b) {
+    return int(std::clamp<int64_t>(int64_t(a) + b, INT_MIN, INT_MAX));
+}
+}  // namespace
+
+遣散 遣散角色(基础& r, int i, bool 返还技能丹) {
+    const 角色& h = r.角色[size_t(i)];
+    遣散 done{i, h, {}, {r.兽肉, 0}, {r.技能丹, 0}};
+    done.伤害 = 移除伤害记录(h.名字.value_or(""));
+    if (返还技能丹) r.技能丹 = 加上(r.技能丹, 技能丹退款(h, r.通关最大关卡数));
+    r.兽肉 += 兽肉退款(h);
+    done.兽肉.后值 = r.兽肉;
+    done.技能丹.后值 = r.技能丹;
+    角色移除(i);
+    return done;
+}
+
+std::string 撤销遣散(基础& r, const 遣散& d) {
+    if (r.角色.size() >= size_t(k角色上限)) return k撤销满员;
+    if (!d.兽肉.够(r.兽肉) || !d.技能丹.够(r.技能丹)) return k撤销缺少返还;
+    d.兽肉.退回(r.兽肉);
+    d.技能丹.退回(r.技能丹);
+    角色插入(d.下标, d.英雄);
+    if (d.伤害) 放回伤害记录(*d.伤害);
+    return {};
+}
+
+void 提供遣散撤销(遣散 d) {
+    chexiao::提供([d = std::move(d)](基础& now) { return 撤销遣散(now, d); });
 }
 
 void 上下阵(int j) {

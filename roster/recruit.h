@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "battle/undo.h"
 #include "state/record.h"
 #include "state/registries.h"
 
@@ -52,6 +53,23 @@ struct 伤害行 {
 std::optional<伤害行> 移除伤害记录(const std::string& 名字);
 // Puts a taken row back at its place (at the end when the tally has shrunk since).
 void 放回伤害记录(const 伤害行& row);
+
+// What letting a hero go took and paid, for the undo on the tip line.
+struct 遣散 {
+    int 下标 = 0;
+    角色 英雄;
+    std::optional<伤害行> 伤害;
+    退款<double> 兽肉;
+    退款<int> 技能丹;
+};
+// Lets the hero at roster index i (within the roster) go: its damage-tally row, the skill-pill refund
+// (with 返还技能丹, as the dismissal dialog pays it), the meat refund, then its roster entry.
+遣散 遣散角色(基础& r, int i, bool 返还技能丹);
+// Puts the hero back at its index with the refund taken back; the refusal tip, changing nothing, when
+// the roster is full or the refund has been spent since; empty once done.
+std::string 撤销遣散(基础& r, const 遣散& d);
+// Offers that undo on the tip line, in place of any earlier one.
+void 提供遣散撤销(遣散 d);
 
 // The line toggle of the card at index j: flips the hero's place on the line and keeps the line at the
 // front of the live roster. The main hero at index 0 never moves and is never taken off; an index

@@ -207,9 +207,7 @@ void yongbingxianshi::出售() {
         提示(k角色已锁定, kLockTipSeconds);
         return;
     }
-    移除伤害记录(h.名字.value_or(""));
-    r.兽肉 += 兽肉退款(h);
-    角色移除(i);
+    提供遣散撤销(遣散角色(r, i, false));
     退出();
 }
 

@@ -1,6 +1,7 @@
-// The undo on the tip line after a dismissal, in the real main scene: within ten seconds of game time it
-// puts the hero back at its index and takes the refund back, leaving the record as it was; after them,
-// after a later dismissal, after a spent refund or after a restart it puts nothing back.
+// The undo on the tip line after a dismissal (or a recruit let go from its card), in the real main scene:
+// within ten seconds of game time it puts the hero back at its index and takes the refund back, leaving
+// the record as it was; after them, after a later dismissal, after a spent refund or after a restart it
+// puts nothing back.
 #include <string>
 
 #include "shell_fixture.h"
@@ -125,6 +126,18 @@ TEST_F(Undo, ASpentRefundIsRefusedAndTheOfferStands) {
     press(kUndo);
     EXPECT_EQ(names().size(), 4u);
     EXPECT_EQ(record()["兽肉"], 46.0);
+}
+
+TEST_F(Undo, ARecruitLetGoFromItsCardComesBack) {
+    tab("英雄按钮");
+    click("背景/yongbing/面板/英雄");
+    click("背景/yongbing/购买提示/面板/确定购买");
+    ASSERT_EQ(names().size(), 5u);
+    const std::string before = recordText();
+    press("背景/yongbingxianshi/面板/出售");
+    ASSERT_EQ(names().size(), 4u);
+    press(kUndo);
+    EXPECT_EQ(recordText(), before) << "the recruit back at the end of the roster, its meat taken back";
 }
 
 TEST_F(Undo, NothingOfTheOfferOutlivesTheGame) {
