@@ -1,6 +1,7 @@
 #include "online/cundang.h"
 
 #include "online/cloud_protocol.h"
+#include "online/save_compare_panel.h"
 #include "online/screen_style.h"
 #include "online/time_rules.h"
 #include "platform/credential_store.h"
@@ -16,6 +17,7 @@
 #include "state/record_json.h"
 #include "state/registries.h"
 #include "state/save_codec.h"
+#include "state/save_generations.h"
 #include "state/savs.h"
 
 namespace game {
@@ -24,8 +26,9 @@ namespace {
 
 namespace ui = plat::ui;
 
-enum 请求 { k注册 = 0, k登录 = 1, k上传 = 2, k下载 = 3 };
-constexpr const char* k请求名[] = {"register", "login", "upload", "download"};
+// 核对 is a download whose copy is only compared, before an upload replaces it.
+enum 请求 { k注册 = 0, k登录 = 1, k上传 = 2, k下载 = 3, k核对 = 4 };
+constexpr const char* k请求名[] = {"register", "login", "upload", "download", "check before upload"};
 
 const std::string kEmpty;
 constexpr const char* k上传成功 = "上传成功！";
@@ -81,6 +84,10 @@ void 处理回复(cundang::信箱& box, int kind, const plat::TcpResult& res, co
             } else {
                 box.日志 = "cloud save upload: unexpected reply";
             }
+            return;
+        case k核对:
+            // No copy yet, or one that cannot be read: nothing ahead to lose, the upload goes on.
+            box.云端核对 = 云存档::下载内容(res.reply).value_or(std::string());
             return;
         default:
             if (auto save = 云存档::下载内容(res.reply)) {
@@ -209,6 +216,14 @@ void cundang::上传() {
     const 基础& r = *全局数据::数据;
     if (!r.绑定账号 || !r.绑定密码) return 提示("未绑定账号,上传失败!");
     if (engine().settings().get(k上传次数) <= 0) return 提示("今日上传次数不足!");
+    if (saveJson(r).size() > 云存档::k存档上限) return 发送上传();  // refused there, with its message
+    // The cloud's copy first: one further ahead is not replaced without the player's word.
+    开始(云存档::下载请求(*r.绑定账号, *r.绑定密码), 云存档::k下载上限, k核对);
+}
+
+void cundang::发送上传() {
+    const 基础& r = *全局数据::数据;
+    if (!r.绑定账号 || !r.绑定密码) return 提示("未绑定账号,上传失败!");
     // Built here, from the live record: the worker never reads it.
     std::string J = saveJson(r);
     if (J.size() > 云存档::k存档上限) {
@@ -217,6 +232,22 @@ void cundang::上传() {
         return 提示("存档过大,无法上传!");
     }
     开始(云存档::上传请求(*r.绑定账号, *r.绑定密码, J), 云存档::k回复上限, k上传);
+}
+
+void cundang::核对上传(const std::string& cloudJson) {
+    std::string why;
+    std::shared_ptr<基础> cloud = cloudJson.empty() ? nullptr : loadRecordText(cloudJson, &why);
+    const 基础& local = *全局数据::数据;
+    const std::string warning = cloud ? 落后警告(local, "本机存档", *cloud, "云端存档") : std::string();
+    if (warning.empty()) return 发送上传();
+    存档对比::内容 c{"上传存档",
+                     "云端存档",
+                     "本机存档",
+                     warning + "，上传将覆盖云端的进度。",
+                     "确定后本机存档将替换云端存档。",
+                     "确定上传"};
+    存档对比::打开(
+        *面板, *cloud, local, c, [this] { 发送上传(); }, [this] { 提示("已取消上传，云端存档未作更改。"); });
 }
 
 void cundang::下载() {
@@ -250,18 +281,42 @@ void cundang::update(float) {
     收信();
 }
 
-bool cundang::安装下载(const std::string& json) {
+void cundang::对比下载(std::shared_ptr<基础> r) {
+    const 基础& local = *全局数据::数据;
+    const std::string warning = 落后警告(*r, "云端存档", local, "本机存档");
+    存档对比::内容 c{"下载存档",
+                     "本机存档",
+                     "云端存档",
+                     warning.empty() ? "" : warning + "，下载将覆盖本机的进度。",
+                     "确定后云端存档将替换本机存档，原存档留作存档备份。",
+                     "确定下载"};
+    存档对比::打开(
+        *面板, local, *r, c,
+        [this, r] {
+            auto& settings = engine().settings();
+            if (安装下载(r)) {
+                settings.set(k下载次数, settings.get(k下载次数) - 1);
+                提示("下载成功");
+            } else {
+                提示("下载失败-102");
+            }
+            刷新UI();
+        },
+        [this] { 提示("已取消下载，本机存档未作更改。"); });
+}
+
+bool cundang::安装下载(const std::shared_ptr<基础>& r) {
     std::string why;
-    std::shared_ptr<基础> r = loadRecordText(json, &why);
-    if (!r) {
-        plat::log().warn("downloaded save refused: {}", why);
-        return false;
-    }
-    // The record about to be replaced stays beside Save.data, so a wrong download can be undone by hand.
-    if (!engine().storage().replace(k替换前存档, encodeSave(*全局数据::数据), &why)) {
+    // The record about to be replaced stays beside Save.data, so a wrong download can be undone by hand,
+    // and among the earlier saves, so the player can undo it from the settings.
+    const std::string before = encodeSave(*全局数据::数据);
+    if (!engine().storage().replace(k替换前存档, before, &why)) {
         plat::log().error("downloaded save not installed: keeping the current one failed: {}", why);
         return false;
     }
+    const auto now = plat::DateTime::fromUnixMillis(engine().clock().nowUnixMillis());
+    if (!SaveGenerations(engine().storage()).take(before, now, true, &why))
+        plat::log().warn("the record a download replaced is not among the earlier saves: {}", why);
     // On disk before it goes live: once the player reads "下载成功", a crash cannot bring the old record
     // back (the next autosave may be three seconds away).
     if (!写入存档(engine().storage(), *r, &why)) {
@@ -279,27 +334,32 @@ bool cundang::安装下载(const std::string& json) {
 void cundang::收信() {
     std::string message, logLine;
     bool uploaded = false, done = false;
-    std::optional<std::string> downloaded;
+    std::optional<std::string> downloaded, cloudCheck;
     std::optional<std::pair<std::string, std::string>> binding;
     {
         std::lock_guard lock(信箱_->mutex);
         message = std::exchange(信箱_->注册接收信息文本, {});
         uploaded = std::exchange(信箱_->上传是否成功, false);
         downloaded = std::exchange(信箱_->下载的存档, std::nullopt);
+        cloudCheck = std::exchange(信箱_->云端核对, std::nullopt);
         binding = std::exchange(信箱_->新绑定, std::nullopt);
         logLine = std::exchange(信箱_->日志, {});
         done = 信箱_->完成;
     }
     if (!logLine.empty()) plat::log().info("{}", logLine);
+    // Before acting on the answer: acting may send the next request.
+    if (done && 请求中_) 请求中_ = false;
     auto& settings = engine().settings();
     if (downloaded) {
-        if (安装下载(*downloaded)) {
-            settings.set(k下载次数, settings.get(k下载次数) - 1);
-            message = "下载成功";
+        std::string why;
+        if (std::shared_ptr<基础> r = loadRecordText(*downloaded, &why)) {
+            对比下载(std::move(r));
         } else {
+            plat::log().warn("downloaded save refused: {}", why);
             message = "下载失败-102";
         }
     }
+    if (cloudCheck) 核对上传(*cloudCheck);
     if (binding) {
         基础& r = *全局数据::数据;
         r.绑定账号 = binding->first;
@@ -315,7 +375,6 @@ void cundang::收信() {
         settings.set(k上传次数, settings.get(k上传次数) - 1);
         刷新UI();
     }
-    if (done && 请求中_) 请求中_ = false;
 }
 
 }  // namespace game

@@ -24,6 +24,8 @@ class Text;
 
 namespace game {
 
+struct 基础;
+
 class cundang : public plat::Component {
   public:
     static inline cundang* instance = nullptr;
@@ -34,7 +36,8 @@ class cundang : public plat::Component {
         std::string 注册接收信息文本;
         bool 下载是否成功 = false;  // not set by workers: a download counts once it is installed
         bool 上传是否成功 = false;
-        std::optional<std::string> 下载的存档;                      // JSON text, parsed on the main thread
+        std::optional<std::string> 下载的存档;  // JSON text, parsed on the main thread
+        std::optional<std::string> 云端核对;    // before an upload: the cloud's JSON text, empty when none
         std::optional<std::pair<std::string, std::string>> 新绑定;  // account and password
         std::string 日志;                                           // a diagnostic line, logged by the panel
         bool 完成 = false;                                          // the request in flight has ended
@@ -81,7 +84,12 @@ class cundang : public plat::Component {
     void 准备();
     void 开始(std::string request, size_t cap, int kind);
     void 收信();
-    bool 安装下载(const std::string& json);
+    // A downloaded record waits for the player's word beside the local one.
+    void 对比下载(std::shared_ptr<基础> r);
+    bool 安装下载(const std::shared_ptr<基础>& r);
+    // Before an upload: the cloud's copy (empty text: none) decides whether the player is asked first.
+    void 核对上传(const std::string& cloudJson);
+    void 发送上传();
     void 提示(const std::string& text);
 
     std::shared_ptr<信箱> 信箱_ = std::make_shared<信箱>();

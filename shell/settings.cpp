@@ -15,6 +15,7 @@
 #include "platform/ui.h"
 #include "shell/display_settings.h"
 #include "shell/generations_panel.h"
+#include "shell/save_transfer.h"
 #include "state/record.h"
 #include "state/registries.h"
 #include "state/savs.h"
@@ -84,6 +85,7 @@ void 应用低损耗模式(plat::Engine& engine, bool on) {
 void 设置::注册模板(plat::Engine& engine) {
     存档备份::注册模板(engine);
     离线记录面板::注册模板(engine);
+    导出导入::注册模板(engine);
     engine.registerTemplate(k模板, [](plat::Node& parent) -> plat::Node& {
         plat::Node& root = ui::modal(parent, "设置");
         设置& p = root.addComponent<设置>();
@@ -111,13 +113,14 @@ void 设置::注册模板(plat::Engine& engine) {
         const std::pair<const char*, const char*> links[] = {{"打开云存档", "云存档"},
                                                              {"打开礼包码", "礼包码"},
                                                              {"打开存档备份", "存档备份"},
-                                                             {"打开离线记录", "离线记录"}};
+                                                             {"打开离线记录", "离线记录"},
+                                                             {"打开导出导入", "导出导入"}};
         void (设置::*open[])() = {&设置::打开云存档, &设置::打开礼包码, &设置::打开存档备份,
-                                  &设置::打开离线记录};
+                                  &设置::打开离线记录, &设置::打开导出导入};
         for (size_t i = 0; i < std::size(links); ++i)
             ui::button(
-                card, links[i].first, {40 + 215 * float(i), 1416, 195, 110}, links[i].second,
-                [&p, f = open[i]] { (p.*f)(); }, ui::palette::kButtonAlt, 38);
+                card, links[i].first, {40 + 170 * float(i), 1416, 160, 110}, links[i].second,
+                [&p, f = open[i]] { (p.*f)(); }, ui::palette::kButtonAlt, 34);
         ui::label(card, "说明", {40, 1546, 840, 100},
                   "设置即时生效并随存档保存。\n低消耗模式适合手机卡顿或长时间挂机时开启。", 30,
                   ui::palette::kTextDim, Align::Center);
@@ -217,11 +220,7 @@ void 设置::切换文字大小() {
 }
 
 void 设置::打开离线记录() {
-    plat::Node& host = 背景节点();
-    关闭按钮();
-    for (auto& ch : host.children())
-        if (ch->name() == 离线记录面板::k根名 && !ch->destroyed()) return;
-    engine().instantiate(离线记录面板::k模板, host);
+    打开面板(离线记录面板::k根名, 离线记录面板::k模板);
 }
 
 void 设置::背景音乐滑动条滑动() {
@@ -256,19 +255,23 @@ void 设置::退出游戏() {
 }
 
 void 设置::打开存档备份() {
+    打开面板("存档备份", 存档备份::k模板);
+}
+
+void 设置::打开导出导入() {
+    打开面板("导出导入", 导出导入::k模板);
+}
+
+void 设置::打开面板(const char* root, const char* templateKey) {
     plat::Node& host = 背景节点();
     关闭按钮();
     for (auto& ch : host.children())
-        if (ch->name() == "存档备份" && !ch->destroyed()) return;
-    engine().instantiate(存档备份::k模板, host);
+        if (ch->name() == root && !ch->destroyed()) return;
+    engine().instantiate(templateKey, host);
 }
 
 void 设置::打开礼包码() {
-    plat::Node& host = 背景节点();
-    关闭按钮();
-    for (auto& ch : host.children())
-        if (ch->name() == CDKudp::k模板 && !ch->destroyed()) return;
-    engine().instantiate(CDKudp::k模板, host);
+    打开面板(CDKudp::k模板, CDKudp::k模板);
 }
 
 }  // namespace game

@@ -74,9 +74,13 @@ class 设置 : public plat::Component {
     void 退出游戏();
     // The earlier saves, listed for restoring, open in the settings' place too.
     void 打开存档备份();
+    // Export and import of the save as text, in the settings' place as well.
+    void 打开导出导入();
 
   private:
     plat::Node& 背景节点() const;
+    // Opens a panel of the main background in the settings' place, unless one is open already.
+    void 打开面板(const char* root, const char* templateKey);
 };
 
 }  // namespace game

@@ -48,24 +48,27 @@ bool 写入存档(plat::Storage& storage, const 基础& r, std::string* error) {
     return 记录结果(storage, writeSaveFile(storage, encodeSave(r), error));
 }
 
-bool 恢复存档备份(plat::Engine& engine, const SaveGeneration& g, std::string* error) {
+bool 换上存档(plat::Engine& engine, std::string_view bytes, std::string* error) {
     plat::Storage& storage = engine.storage();
-    SaveGenerations generations(storage);
-    auto bytes = generations.read(g, error);
-    if (!bytes) return false;
     std::string why;
-    auto restored = decodeSave(*bytes, &why);
-    if (!restored) {
+    auto incoming = decodeSave(bytes, &why);
+    if (!incoming) {
         if (error) *error = "does not hold a record: " + why;
         return false;
     }
-    if (全局数据::数据 && !generations.take(encodeSave(*全局数据::数据), now(engine), true, error))
+    if (全局数据::数据 &&
+        !SaveGenerations(storage).take(encodeSave(*全局数据::数据), now(engine), true, error))
         return false;
-    if (!记录结果(storage, writeSaveFile(storage, *bytes, error))) return false;
-    同步绑定密码(*restored, engine.credentials());
-    全局数据::数据 = restored;
-    if (savs::instance) savs::instance->jichu = restored;
+    if (!记录结果(storage, writeSaveFile(storage, bytes, error))) return false;
+    同步绑定密码(*incoming, engine.credentials());
+    全局数据::数据 = incoming;
+    if (savs::instance) savs::instance->jichu = incoming;
     return true;
+}
+
+bool 恢复存档备份(plat::Engine& engine, const SaveGeneration& g, std::string* error) {
+    auto bytes = SaveGenerations(engine.storage()).read(g, error);
+    return bytes && 换上存档(engine, *bytes, error);
 }
 
 bool 同步绑定密码(基础& r, plat::CredentialStore& store) {

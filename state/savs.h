@@ -92,6 +92,13 @@ std::string 存档失败说明(int err);
 // writer of the save file (quit, dream screens).
 bool 写入存档(plat::Storage& storage, const 基础& r, std::string* error = nullptr);
 
+// Makes save-file bytes from elsewhere (an earlier save, an imported text) the saved game: they must
+// decode and pass the checks exactly as Save.data does on load; then the live record is first kept as a
+// generation of its own (so the step can be undone), the bytes replace Save.data and their record
+// becomes the live one. False, with the reason for the log, when the bytes hold no record or a write
+// fails; nothing changes then. The caller reloads the main scene so that every screen shows it.
+bool 换上存档(plat::Engine& engine, std::string_view bytes, std::string* error = nullptr);
+
 // Makes a generation the saved game: the live record is first kept as a generation of its own (so the
 // step can be undone), then the generation's record replaces Save.data and becomes the live record.
 // False, with the reason for the log, when the generation is damaged or cannot be written; nothing

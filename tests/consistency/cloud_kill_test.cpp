@@ -42,6 +42,22 @@ std::string awaitMessage(Driver& d, std::chrono::milliseconds deadline,
     return "";
 }
 
+// Taps 下载 and, once the cloud's copy shows beside the local record, confirms it as a player would at
+// once. False when the game stopped answering.
+bool downloadConfirmed(Driver& d, std::chrono::milliseconds deadline) {
+    const std::string confirm = "背景/cundang/面板/存档对比/面板/确定替换";
+    if (!d.click(kCard + "下载")) return false;
+    const auto end = Clock::now() + deadline;
+    while (d.alive() && Clock::now() < end) {
+        auto said = d.text(kCard + "文本提示文本");
+        if (said && !said->empty()) return true;  // answered without asking
+        json r = d.request({{"op", "click"}, {"path", confirm}});
+        if (r.is_object() && r.value("ok", false)) return true;
+        d.step(1);
+    }
+    return d.alive();
+}
+
 // Opens the cloud-save panel, and on a game not yet bound logs in with the account.
 bool openPanel(Driver& d, const std::string& account, const std::string& password, bool login) {
     if (!d.click("背景/显示云存档")) return false;
@@ -119,7 +135,7 @@ TEST(CloudKills, ADownloadKilledMidInstallLeavesTheOldRecordOrTheNewOne) {
             std::optional<KillTimer> kill;
             if (run > 0) kill.emplace(g.pid(), killMoment(rng, install));
             const auto t = Clock::now();
-            if (d.click(kCard + "下载")) {
+            if (downloadConfirmed(d, std::chrono::seconds(10))) {
                 const std::string said = awaitMessage(d, std::chrono::seconds(10));
                 if (said == "下载成功") {
                     ledger.acknowledge(marker, cloud);

@@ -2,7 +2,11 @@
 // the daily counts, a download into a second game, and replies the real server never sends.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "online/cloud_protocol.h"
+#include "state/record_json.h"
+#include "state/save_codec.h"
 #include "tests/online/online_fixture.h"
 
 namespace {
@@ -11,6 +15,7 @@ using namespace onlinetest;
 
 constexpr const char* kClock = "2026-03-01T10:00:00";
 const std::string kCard = "背景/cundang/面板/卡片/";
+const std::string kCompare = "背景/cundang/面板/存档对比/面板/";
 
 std::string cardText(Game& g, const std::string& name) {
     return g.text(kCard + name);
@@ -23,6 +28,24 @@ std::string press(Game& g, const std::string& button) {
     std::string said = g.awaitText(kCard + "文本提示文本");
     if (said.empty()) ADD_FAILURE() << button << " got no answer:\n" << g.process().errorText();
     return said;
+}
+
+// A download waits beside the local record for the player's word; this gives it, and reads the answer.
+std::string download(Game& g) {
+    g.click(kCard + "下载");
+    g.stepUntil([&] { return g.shown(kCompare + "确定替换") || !cardText(g, "文本提示文本").empty(); });
+    if (g.shown(kCompare + "确定替换")) g.click(kCompare + "确定替换");
+    std::string said = g.awaitText(kCard + "文本提示文本");
+    if (said.empty()) ADD_FAILURE() << "the download got no answer:\n" << g.process().errorText();
+    return said;
+}
+
+// The save writer's JSON text of a save file's record.
+std::string saveJsonOf(const std::string& bytes) {
+    std::string why;
+    auto r = game::decodeSave(bytes, &why);
+    EXPECT_TRUE(r) << why;
+    return r ? game::saveJson(*r) : "{}";
 }
 
 void openPanel(Game& g) {
@@ -98,7 +121,7 @@ TEST_F(CloudSave, RegisterLoginUploadAndDownloadIntoASecondGame) {
     EXPECT_EQ(press(b, "登录"), "账号或密码错误");
     b.input(kCard + "密码物体", "mima-123");
     EXPECT_EQ(press(b, "登录"), "登陆成功!");
-    EXPECT_EQ(press(b, "下载"), "下载成功");
+    EXPECT_EQ(download(b), "下载成功");
     EXPECT_EQ(cardText(b, "下载次数"), "下载次数:2");
     EXPECT_EQ(withoutPresence(b.record()), uploaded) << "the second game plays the uploaded record";
     EXPECT_EQ(cardText(b, "注册提示文本"), "已绑定账号:云游道人");
@@ -117,11 +140,11 @@ TEST_F(CloudSave, DownloadsCountDownToZeroAndThenSendNothing) {
     typeAccount(g, "下载三次", "pw");
     EXPECT_EQ(press(g, "注册"), "注册成功，请登录绑定账号");
     EXPECT_EQ(press(g, "登录"), "登陆成功!");
-    EXPECT_EQ(press(g, "下载"), "下载失败-102") << "nothing stored yet: the framing is missing";
+    EXPECT_EQ(download(g), "下载失败-102") << "nothing stored yet: the framing is missing";
     EXPECT_EQ(cardText(g, "下载次数"), "下载次数:3");
     EXPECT_EQ(press(g, "上传"), "上传成功！");
     for (int left : {2, 1, 0}) {
-        EXPECT_EQ(press(g, "下载"), "下载成功");
+        EXPECT_EQ(download(g), "下载成功");
         EXPECT_EQ(cardText(g, "下载次数"), "下载次数:" + std::to_string(left));
     }
     const json before = withoutPresence(g.record());
@@ -144,6 +167,64 @@ TEST_F(CloudSave, TapsWhileARequestIsOutAreIgnored) {
     ASSERT_TRUE(g.stepUntil([&] { return cardText(g, "文本提示文本") == "上传成功！"; }));
     g.step(30);
     EXPECT_EQ(cardText(g, "上传次数"), "上传次数:2");
+}
+
+// Progress made on this device after its upload: the cloud's copy is behind it.
+TEST_F(CloudSave, ACopyBehindIsShownWithAWarningAndCancellingKeepsTheLocalRecord) {
+    apptest::TempDir dir, other;
+    Game g(dir.path, kClock, pointAt(services));
+    quieten(g);
+    openPanel(g);
+    typeAccount(g, "落后的云端", "pw");
+    EXPECT_EQ(press(g, "注册"), "注册成功，请登录绑定账号");
+    EXPECT_EQ(press(g, "登录"), "登陆成功!");
+    EXPECT_EQ(press(g, "上传"), "上传成功！");
+    g.set("通关最大关卡数", 60);
+    g.set("周目", 3);
+    g.step(200);  // an autosave writes the progress
+    const json before = withoutPresence(g.record());
+    const std::string saveBefore = apptest::readFile(dir.file("Save.data"));
+
+    g.click(kCard + "下载");
+    ASSERT_TRUE(g.stepUntil([&] { return g.shown(kCompare + "警告"); })) << g.process().errorText();
+    EXPECT_EQ(g.text(kCompare + "警告"),
+              "注意：云端存档落后于本机存档（最高关卡更低、周目更低、保存时间更早），下载将覆盖本机的进度。");
+    EXPECT_EQ(g.text(kCompare + "最高关卡/左"), "60");
+    EXPECT_EQ(g.text(kCompare + "最高关卡/右"), "1");
+    EXPECT_EQ(g.text(kCompare + "周目/右"), "1");
+    g.click(kCompare + "取消");
+    EXPECT_EQ(cardText(g, "文本提示文本"), "已取消下载，本机存档未作更改。");
+    EXPECT_EQ(cardText(g, "下载次数"), "下载次数:3") << "a cancelled download is not counted";
+    // The record is the one the save file held: only the presence time moves on with the clock.
+    EXPECT_EQ(withoutPresence(g.record()), before);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Save.data.before-download")));
+    json onDisk = json::parse(saveJsonOf(apptest::readFile(dir.file("Save.data"))));
+    EXPECT_EQ(withoutPresence(onDisk), withoutPresence(json::parse(saveJsonOf(saveBefore))));
+
+    // Another device, further behind, would replace the copy ahead of it: it says so first.
+    Game b(other.path, kClock, pointAt(services));
+    quieten(b);
+    openPanel(b);
+    typeAccount(b, "落后的云端", "pw");
+    EXPECT_EQ(press(b, "登录"), "登陆成功!");
+    EXPECT_EQ(download(b), "下载成功");
+    g.set("周目", 1);  // the first device plays on elsewhere and uploads a copy that is ahead
+    g.set("通关最大关卡数", 80);
+    EXPECT_EQ(press(g, "上传"), "上传成功！");
+    b.click(kCard + "上传");
+    ASSERT_TRUE(b.stepUntil([&] { return b.shown(kCompare + "警告"); })) << b.process().errorText();
+    EXPECT_EQ(b.text(kCompare + "左标题"), "云端存档");
+    EXPECT_EQ(b.text(kCompare + "最高关卡/左"), "80");
+    // Saved earlier too, unless this device's clock ran as far: the stage decides here.
+    EXPECT_TRUE(b.text(kCompare + "警告").starts_with("注意：本机存档落后于云端存档（最高关卡更低"))
+        << b.text(kCompare + "警告");
+    b.click(kCompare + "取消");
+    EXPECT_EQ(cardText(b, "文本提示文本"), "已取消上传，云端存档未作更改。");
+    EXPECT_EQ(cardText(b, "上传次数"), "上传次数:3");
+    b.click(kCard + "下载");
+    ASSERT_TRUE(b.stepUntil([&] { return b.shown(kCompare + "取消"); }));
+    EXPECT_EQ(b.text(kCompare + "最高关卡/右"), "80") << "the cloud's copy is still the one ahead";
+    b.click(kCompare + "取消");
 }
 
 // The scripted peer stands where the server would: its replies are cut where TCP may cut them.
@@ -170,7 +251,7 @@ TEST_F(ScriptedReplies, ADownloadSplitInsideCharactersAndTheMarkerIsAssembled) {
     // Cuts: inside 下, inside the JSON's first Chinese key, and inside the end marker.
     const size_t key = reply.find("存档时间");
     peer.answer(splitAt(reply, {1, key + 1, reply.size() - 5}));
-    EXPECT_EQ(press(g, "下载"), "下载成功");
+    EXPECT_EQ(download(g), "下载成功");
     json got = g.record();
     EXPECT_EQ(got["钻石"], 999);
     EXPECT_EQ(got["礼包"].size(), 11u) << "an old save's flags grow to 11 on install";

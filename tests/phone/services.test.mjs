@@ -221,6 +221,8 @@ test('the cloud save uploads and downloads through the services WebSocket', { sk
   await tap(page, `${cloud}/上传`);
   await says(/上传成功/);
   await tap(page, `${cloud}/下载`);
+  // The cloud's copy shows beside the local record first.
+  await tap(page, '背景/cundang/面板/存档对比/面板/确定替换');
   await says(/下载成功/);
   assert.ok(sockets.length >= 4 && sockets.every((p) => p === '/ws/save'), `one socket per request: ${sockets}`);
   await page.close();

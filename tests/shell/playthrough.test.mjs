@@ -513,6 +513,10 @@ test('after a climb: one purchase of each kind, a chest, a trial run, a dream ru
     await waitText(page, msg, /上传成功/);
     await shot(page, 'cloud-upload');
     await tap(page, `${cloud}/下载`);
+    // The cloud's copy shows beside the local record first.
+    await at(page, '背景/cundang/面板/存档对比/面板/确定替换').waitFor({ timeout: 15000 });
+    await shot(page, 'cloud-compare');
+    await tap(page, '背景/cundang/面板/存档对比/面板/确定替换');
     await waitText(page, msg, /下载成功/);
     await shot(page, 'cloud-download');
     await tap(page, `${cloud}/关闭`);
