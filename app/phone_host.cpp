@@ -90,6 +90,7 @@ struct Game {
     PageView view;
     bool viewOn = false;
     std::optional<int64_t> hiddenSince;  // wall-clock milliseconds
+    app::web::TextPieces pieces;         // a long entry arriving in pieces
 };
 
 Game& game() {
@@ -207,6 +208,10 @@ EMSCRIPTEN_KEEPALIVE void idle_input(const char* message) {
     if (!g.engine || !message) return;
     std::string why;
     auto ev = app::web::parseInput(message, &why);
+    if (ev) {
+        ev = g.pieces.add(std::move(*ev), &why);
+        if (!ev && why.empty()) return;  // more of a long entry to come
+    }
     if (!ev || !app::web::applyInput(*g.engine, *ev, &why)) plat::log().info("page input ignored: {}", why);
 }
 

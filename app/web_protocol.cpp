@@ -724,11 +724,40 @@ std::optional<InputEvent> parseInput(std::string_view message, std::string* why)
             ev.text = text->get<std::string>();
             if (ev.text.size() > kMaxInputText) return fail("text too long");
             if (!plat::utf8::valid(ev.text)) return fail("text is not UTF-8");
+            auto more = j.find("more");
+            if (more != j.end() && !more->is_boolean()) return fail("more is not true or false");
+            ev.more = more != j.end() && more->get<bool>();
             break;
         }
         default:
             break;
     }
+    return ev;
+}
+
+std::optional<InputEvent> TextPieces::add(InputEvent ev, std::string* why) {
+    if (why) why->clear();
+    if (ev.kind != InputEvent::Kind::Text) return ev;
+    if (open_ && ev.id != id_) {
+        // The field the pieces were for was left: they were never a whole entry.
+        open_ = false;
+        text_.clear();
+    }
+    if (!open_ && !ev.more) return ev;
+    if (!open_) {
+        open_ = true;
+        id_ = ev.id;
+    }
+    if (text_.size() + ev.text.size() > kMaxPastedText) {
+        open_ = false;
+        text_ = std::string();
+        if (why) *why = "pasted text too long";
+        return std::nullopt;
+    }
+    text_ += ev.text;
+    if (ev.more) return std::nullopt;
+    open_ = false;
+    ev.text = std::exchange(text_, std::string());
     return ev;
 }
 

@@ -170,8 +170,25 @@ struct InputEvent {
     bool on = false;
     float value = 0;
     std::string text;
+    bool more = false;  // Text: a piece of a longer entry, with more pieces to come
 };
-inline constexpr size_t kMaxInputText = 4096;  // bytes of one text entry
+inline constexpr size_t kMaxInputText = 4096;              // bytes of one text message
+inline constexpr size_t kMaxPastedText = size_t(2) << 20;  // bytes of one entry sent in pieces
+
+// A text entry longer than one message (a pasted save) comes in pieces, in order, each but the last
+// marked "more", all for one field. This joins them for one tab: a piece for another field starts
+// over, and a whole past kMaxPastedText is dropped.
+class TextPieces {
+  public:
+    // The event to apply: any other event as it came, a text once its last piece is in. Nothing while
+    // more is to come (`why` empty), or when the entry is dropped (`why` says why).
+    std::optional<InputEvent> add(InputEvent ev, std::string* why);
+
+  private:
+    bool open_ = false;
+    plat::NodeId id_ = 0;
+    std::string text_;
+};
 
 // Parses one message; nullopt with a reason for anything malformed, of another version or unknown.
 std::optional<InputEvent> parseInput(std::string_view message, std::string* why);

@@ -88,6 +88,7 @@ struct WebView::Impl {
 
     std::vector<web::SessionId> clients;  // tabs that hold the whole tree
     std::unordered_map<web::SessionId, std::unordered_set<plat::NodeId>> held;
+    std::unordered_map<web::SessionId, web::TextPieces> pieces;  // long entries arriving in pieces
     uint64_t audioVersion = ~uint64_t(0);
     nlohmann::json audio;
     int textPercent = web::kDesignTextPercent;  // as the tabs were last told
@@ -117,6 +118,11 @@ struct WebView::Impl {
             note("ignored message (" + why + ")");
             return;
         }
+        ev = pieces[tab].add(std::move(*ev), &why);
+        if (!ev) {
+            if (!why.empty()) note("ignored text (" + why + ")");
+            return;
+        }
         // A finger that came up holds nothing, even when its release found nothing held.
         if (ev->kind == web::InputEvent::Kind::Up) held[tab].erase(ev->id);
         if (!web::applyInput(engine, *ev, &why)) {
@@ -142,6 +148,7 @@ struct WebView::Impl {
         for (web::SessionId tab : in.closed) {
             std::erase(clients, tab);
             releaseHeld(tab);
+            pieces.erase(tab);
         }
         int logged = 0;
         for (auto& [tab, text] : in.messages)

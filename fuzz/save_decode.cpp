@@ -1,6 +1,6 @@
 // The save file's bytes as a player's disk or an editor may leave them: decodeSave must refuse what it
 // cannot load with a reason, and whatever it loads must save and load again to the same bytes. The same
-// input is also read as the unscrambled text a cloud download delivers.
+// input is also read as the unscrambled text a cloud download delivers, and as a pasted export text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +9,7 @@
 #include "fuzz/common.h"
 #include "state/record_json.h"
 #include "state/save_codec.h"
+#include "state/save_text.h"
 
 namespace {
 
@@ -40,6 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::finding("cloud text: the exchanged text of a loaded record does not read back", text);
     } else if (why.empty()) {
         fuzz::finding("a refused cloud text has no reason");
+    }
+    game::导出文本问题 problem{};
+    if (auto carried = game::解码导出文本(bytes, &problem)) {
+        if (game::解码导出文本(game::编码导出文本(*carried)) != carried)
+            fuzz::finding("export text: the bytes of an accepted text do not carry again", *carried);
+        why.clear();
+        if (auto r = game::decodeSave(*carried, &why)) checkReload(*r, "export text");
+    } else if (problem == game::导出文本问题::无) {
+        fuzz::finding("a refused export text has no reason");
     }
     return 0;
 }

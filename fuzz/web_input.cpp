@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine.registerScene("测试", [&engine](plat::Node& root) { buildScene(engine, root); });
     engine.loadScene("测试");
     engine.loop().advanceSteps(1);
+    app::web::TextPieces pieces;  // as one tab joins a long entry
     while (!rest.empty()) {
         size_t nl = rest.find('\n');
         std::string_view message = rest.substr(0, nl);
@@ -67,6 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (event->kind == app::web::InputEvent::Kind::Text && event->text.size() > app::web::kMaxInputText)
             fuzz::finding("a text entry over the limit was taken", message);
+        event = pieces.add(std::move(*event), &why);
+        if (!event) continue;
+        if (event->kind == app::web::InputEvent::Kind::Text && event->text.size() > app::web::kMaxPastedText)
+            fuzz::finding("a joined entry over the limit was taken", message);
         const auto before = app::web::TreeModel::capture(engine.root());
         if (!app::web::applyInput(engine, *event, &why)) {
             if (why.empty()) fuzz::finding("a refused input has no reason", message);

@@ -237,15 +237,10 @@ void cundang::发送上传() {
 void cundang::核对上传(const std::string& cloudJson) {
     std::string why;
     std::shared_ptr<基础> cloud = cloudJson.empty() ? nullptr : loadRecordText(cloudJson, &why);
+    if (!cloud) return 发送上传();
     const 基础& local = *全局数据::数据;
-    const std::string warning = cloud ? 落后警告(local, "本机存档", *cloud, "云端存档") : std::string();
-    if (warning.empty()) return 发送上传();
-    存档对比::内容 c{"上传存档",
-                     "云端存档",
-                     "本机存档",
-                     warning + "，上传将覆盖云端的进度。",
-                     "确定后本机存档将替换云端存档。",
-                     "确定上传"};
+    const 存档对比::内容 c = 替换说明(local, "本机存档", *cloud, "云端", "上传", false);
+    if (c.警告.empty()) return 发送上传();
     存档对比::打开(
         *面板, *cloud, local, c, [this] { 发送上传(); }, [this] { 提示("已取消上传，云端存档未作更改。"); });
 }
@@ -283,13 +278,7 @@ void cundang::update(float) {
 
 void cundang::对比下载(std::shared_ptr<基础> r) {
     const 基础& local = *全局数据::数据;
-    const std::string warning = 落后警告(*r, "云端存档", local, "本机存档");
-    存档对比::内容 c{"下载存档",
-                     "本机存档",
-                     "云端存档",
-                     warning.empty() ? "" : warning + "，下载将覆盖本机的进度。",
-                     "确定后云端存档将替换本机存档，原存档留作存档备份。",
-                     "确定下载"};
+    const 存档对比::内容 c = 替换说明(*r, "云端存档", local, "本机", "下载", true);
     存档对比::打开(
         *面板, local, *r, c,
         [this, r] {

@@ -35,13 +35,21 @@ void 行(plat::Node& card, const std::string& name, int i, const std::string& le
 
 }  // namespace
 
-std::string 落后警告(const 基础& incoming, const std::string& incomingName, const 基础& kept,
-                     const std::string& keptName) {
-    const auto why = 落后之处(incoming, kept);
-    if (why.empty()) return {};
-    std::string list;
-    for (const std::string& w : why) list += (list.empty() ? "" : "、") + w;
-    return "注意：" + incomingName + "落后于" + keptName + "（" + list + "）";
+存档对比::内容 替换说明(const 基础& incoming, const std::string& incomingName, const 基础& kept,
+                        const std::string& keptPlace, const std::string& verb, bool keptStays) {
+    const std::string keptName = keptPlace + "存档";
+    std::string behind;
+    for (const std::string& w : 落后之处(incoming, kept)) behind += (behind.empty() ? "" : "、") + w;
+    存档对比::内容 c;
+    c.标题 = verb + "存档";
+    c.左标题 = keptName;
+    c.右标题 = incomingName;
+    if (!behind.empty())
+        c.警告 = "注意：" + incomingName + "落后于" + keptName + "（" + behind + "），" + verb + "将覆盖" +
+                 keptPlace + "的进度。";
+    c.说明 = "确定后" + incomingName + "将替换" + keptName + (keptStays ? "，原存档留作存档备份。" : "。");
+    c.确定文字 = "确定" + verb;
+    return c;
 }
 
 存档对比& 存档对比::打开(plat::Node& parent, const 基础& 左, const 基础& 右, const 内容& c,

@@ -39,9 +39,10 @@ class 存档对比 : public plat::Component {
     std::function<void()> 确定_, 取消_;
 };
 
-// The warning for `incoming` replacing `kept`: empty when `incoming` is behind in nothing, else
-// "<incoming name>落后于<kept name>（…）" with what it is behind in.
-std::string 落后警告(const 基础& incoming, const std::string& incomingName, const 基础& kept,
-                     const std::string& keptName);
+// The panel's texts for `incoming` (named `incomingName`) replacing the copy kept at `keptPlace` ("本机",
+// "云端") by `verb` ("导入", "下载", "上传"): the kept one on the left, a warning when `incoming` is
+// behind it, and whether the kept one then stays among the earlier saves.
+存档对比::内容 替换说明(const 基础& incoming, const std::string& incomingName, const 基础& kept,
+                        const std::string& keptPlace, const std::string& verb, bool keptStays);
 
 }  // namespace game

@@ -95,13 +95,7 @@ void 导出导入::导入() {
     }
     说("");
     const 基础& local = *全局数据::数据;
-    const std::string warning = 落后警告(*incoming, "导入的存档", local, "本机存档");
-    存档对比::内容 c{"导入存档",
-                     "本机存档",
-                     "导入的存档",
-                     warning.empty() ? "" : warning + "，导入将覆盖本机的进度。",
-                     "确定后导入的存档将替换本机存档，原存档留作存档备份。",
-                     "确定导入"};
+    const 存档对比::内容 c = 替换说明(*incoming, "导入的存档", local, "本机", "导入", true);
     存档对比::打开(
         node(), local, *incoming, c, [this, b = *bytes] { 确定导入(b); },
         [this] { 说("已取消导入，存档未作任何更改。"); });

@@ -35,6 +35,7 @@ TEST(ParseInput, RefusesMalformedAndUnknownMessages) {
         {R"({"v":1,"t":"slider","id":1,"value":1e300})", "out of range"},
         {R"({"v":1,"t":"input","id":1})", "input without text"},
         {R"({"v":1,"t":"input","id":1,"text":5})", "input without text"},
+        {R"({"v":1,"t":"input","id":1,"text":"a","more":1})", "more is not true or false"},
     };
     for (const Bad& b : kBad) {
         std::string why;
@@ -60,6 +61,10 @@ TEST(ParseInput, ReadsEveryKind) {
     auto text = parseInput(R"({"v":1,"t":"input","id":3,"text":"张三"})", nullptr);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text, "张三");
+    EXPECT_FALSE(text->more);
+    auto piece = parseInput(R"({"v":1,"t":"input","id":3,"text":"张","more":true})", nullptr);
+    ASSERT_TRUE(piece);
+    EXPECT_TRUE(piece->more);
     auto back = parseInput(R"({"v":1,"t":"back"})", nullptr);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->kind, InputEvent::Kind::Back);
@@ -175,6 +180,57 @@ TEST_F(ApplyInput, BackPressesTheBackKey) {
     EXPECT_TRUE(apply(R"({"v":1,"t":"back"})"));
     frame();
     EXPECT_TRUE(seen);
+}
+
+}  // namespace
+
+namespace {
+
+InputEvent piece(plat::NodeId id, std::string text, bool more) {
+    InputEvent ev;
+    ev.kind = InputEvent::Kind::Text;
+    ev.id = id;
+    ev.text = std::move(text);
+    ev.more = more;
+    return ev;
+}
+
+// A pasted save longer than one message: its pieces come out as one entry, and pieces that never make
+// a whole entry never reach a field.
+TEST(TextPieces, JoinLongEntriesAndDropWhatIsNeverWhole) {
+    app::web::TextPieces p;
+    std::string why;
+    InputEvent click;
+    click.id = 9;
+    // A short entry and other input go straight through.
+    EXPECT_EQ(p.add(piece(3, "短", false), &why)->text, "短");
+    EXPECT_EQ(p.add(click, &why)->kind, InputEvent::Kind::Click);
+
+    EXPECT_FALSE(p.add(piece(3, "ab", true), &why));
+    EXPECT_EQ(why, "") << "more is to come";
+    EXPECT_EQ(p.add(click, &why)->kind, InputEvent::Kind::Click) << "a tap between pieces keeps them";
+    EXPECT_FALSE(p.add(piece(3, "存档", true), &why));
+    auto whole = p.add(piece(3, "cd", false), &why);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->id, 3u);
+    EXPECT_EQ(whole->text, "ab存档cd");
+    EXPECT_FALSE(whole->more);
+
+    // Pieces for one field, then a piece for another: the first entry was never whole.
+    EXPECT_FALSE(p.add(piece(3, "lost", true), &why));
+    EXPECT_EQ(p.add(piece(4, "kept", false), &why)->text, "kept");
+    EXPECT_EQ(p.add(piece(3, "alone", false), &why)->text, "alone") << "nothing of the lost entry is left";
+
+    // Past the cap the entry is dropped, and the next one starts afresh.
+    const std::string block(app::web::kMaxInputText, 'x');
+    std::optional<InputEvent> last;
+    for (size_t sent = 0; sent <= app::web::kMaxPastedText; sent += block.size()) {
+        last = p.add(piece(5, block, true), &why);
+        if (!why.empty()) break;
+    }
+    EXPECT_FALSE(last);
+    EXPECT_EQ(why, "pasted text too long");
+    EXPECT_EQ(p.add(piece(5, "end", false), &why)->text, "end");
 }
 
 }  // namespace

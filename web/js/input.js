@@ -8,6 +8,9 @@ import { cutToUtf16 } from './text_limit.js';
 
 const SEND_EVERY_MS = 33; // drag updates, about one per frame at 30 fps
 const SWIPE_START_PX = 12; // a finger moved this far up or down is swiping, no longer tapping
+// Characters of one text message: at most 4 KB of UTF-8, what the game takes in one. A longer entry (a
+// pasted save) goes in pieces of this size.
+const PIECE_CHARS = 1024;
 
 export class Input {
   constructor(canvas, model, view, send) {
@@ -16,6 +19,7 @@ export class Input {
     this.view = view;
     this.send = send;
     this.presses = new Map(); // pointerId → {button, toggle, pointer, drag}
+    this.clickHooks = []; // page-side steps of a button, run within the player's tap
     view.inputs = this;
     canvas.addEventListener('pointerdown', (e) => this.down(e));
     window.addEventListener('pointermove', (e) => this.move(e));
@@ -141,8 +145,30 @@ export class Input {
     if (!this.chainFrom(over).some((n) => n.id === target.id)) return;
     const live = this.model.get(target.id);
     if (!live) return;
-    if (press.button) this.send({ t: 'click', id: live.id });
-    else this.send({ t: 'toggle', id: live.id, on: !live.tg.on });
+    if (press.button) {
+      this.send({ t: 'click', id: live.id });
+      for (const hook of this.clickHooks) hook(live);
+    } else {
+      this.send({ t: 'toggle', id: live.id, on: !live.tg.on });
+    }
+  }
+
+  // `hook(node)` runs on every click of a button, still inside the tap, where the browser allows what
+  // only a player's gesture may start (a download, a file picker).
+  onClick(hook) {
+    this.clickHooks.push(hook);
+  }
+
+  // A text entry: one message, or pieces in order, each but the last marked "more", which the game
+  // joins before the field sees the text.
+  sendText(id, text) {
+    const chars = Array.from(text);
+    if (chars.length <= PIECE_CHARS) return this.send({ t: 'input', id, text });
+    for (let i = 0; i < chars.length; i += PIECE_CHARS) {
+      const piece = chars.slice(i, i + PIECE_CHARS).join('');
+      if (i + PIECE_CHARS < chars.length) this.send({ t: 'input', id, text: piece, more: true });
+      else this.send({ t: 'input', id, text: piece });
+    }
   }
 
   // Drops every press, as a lost connection does: the game releases the held ones itself.
@@ -234,7 +260,7 @@ export class Input {
       }
       const chain = this.chainFrom(el);
       if (this.blocked(chain)) return;
-      this.send({ t: 'input', id: n.id, text });
+      this.sendText(n.id, text);
     });
   }
 }

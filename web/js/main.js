@@ -3,6 +3,7 @@
 import { Connection } from './connection.js';
 import { Input } from './input.js';
 import { Mirror } from './mirror.js';
+import { attachSaveFiles } from './save_file.js';
 import { PROTOCOL_VERSION, TreeModel, ProtocolError } from './model.js';
 import { Sound } from './audio.js';
 import { SpriteTable } from './sprites.js';
@@ -57,6 +58,8 @@ const model = new TreeModel(mirror);
 mirror.model = model;
 const sound = new Sound();
 const input = new Input(canvas, model, view, send);
+attachSaveFiles(input, model);
+mirror.clickHooks = input.clickHooks;
 
 function onMessage(msg) {
   if (msg.v !== PROTOCOL_VERSION) {

@@ -279,6 +279,8 @@ export class Mirror {
   activate(n) {
     if (n.bt) {
       this.send({ t: 'click', id: n.id });
+      // The page-side steps of a button (the input controller's), inside this press as in a tap.
+      for (const hook of this.clickHooks || []) hook(n);
     } else if (n.tg) {
       this.send({ t: 'toggle', id: n.id, on: !n.tg.on });
     } else if (n.pt) {

@@ -2,6 +2,7 @@
 // Chinese text, and every kind of input reaching the game (through the test scene "WebTest").
 import { after, before, describe, test, test as nodeTest } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -162,6 +163,57 @@ describe('larger text', () => {
     const second = await openGame(browser, game.url, PHONE);
     assert.equal(await second.evaluate(() => window.__idle.view.textScale), 1.3);
     await second.close();
+    await page.close();
+  });
+});
+
+describe('save export and import (main scene)', () => {
+  let game;
+  let data;
+  before(async () => {
+    // A player past the tutorial, whose guide would otherwise stand over the menu.
+    data = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-web-transfer-'));
+    const lines = [{ op: 'set', field: '新手教程', value: 9 }, { op: 'step', n: 1 }, { op: 'quit' }];
+    execFileSync(gameBin, ['--headless', '--data-dir', data, '--scene', 'SampleScene'], {
+      input: lines.map((l) => JSON.stringify(l)).join('\n') + '\n',
+      stdio: ['pipe', 'ignore', 'ignore'],
+    });
+    game = await startGame({ scene: 'SampleScene', dataDir: data });
+  });
+  after(async () => {
+    await game?.stop();
+    if (data) fs.rmSync(data, { recursive: true, force: true });
+  });
+
+  const fieldText = (page, name) =>
+    page.evaluate((n) => [...window.__idle.model.nodes.values()].find((x) => x.n === n && x.in)?.in.s, name);
+
+  test('the save downloads as a file, and a chosen file of it arrives whole and imports', async () => {
+    const page = await openGame(browser, game.url, PHONE);
+    if (await node(page, '离线奖励').isVisible()) await node(page, '离线奖励').locator('[data-name="关闭按钮"]').click();
+    await node(page, '载入设置面板').click();
+    await node(page, '打开导出导入').click();
+    await page.waitForFunction(() => [...window.__idle.model.nodes.values()].some((x) => x.n === '导出文本' && x.in?.s));
+    const [download] = await Promise.all([page.waitForEvent('download'), node(page, '下载存档文件').click()]);
+    assert.match(download.suggestedFilename(), /^修仙存档-\d{8}-\d{4}\.txt$/);
+    const saved = fs.readFileSync(await download.path(), 'utf8');
+    assert.equal(saved, await fieldText(page, '导出文本'));
+    assert.match(saved, /^XXCD1:/);
+
+    // Broken into short indented lines, as a chat or a note may pass it on: longer than one message
+    // carries, so it reaches the game in pieces.
+    const wrapped = saved.replace(/.{8}/g, '$&\r\n  ');
+    assert.ok(Buffer.byteLength(wrapped) > 4096, `only ${Buffer.byteLength(wrapped)} bytes`);
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), node(page, '选择存档文件').click()]);
+    await chooser.setFiles({ name: 'save.txt', mimeType: 'text/plain', buffer: Buffer.from(wrapped) });
+    await page.waitForFunction((w) => [...window.__idle.model.nodes.values()].some((x) => x.n === '导入文本' && x.in?.s === w), wrapped);
+    await node(page, '导入').click();
+    await node(page, '确定替换').click();
+    // The shared tip line, not the cloud panel's line of the same name.
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll('[data-name="文本提示文本"] > .w > .tx')].some((e) => /存档已导入/.test(e.textContent)),
+    );
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 });
