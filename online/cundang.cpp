@@ -216,33 +216,39 @@ void cundang::上传() {
     const 基础& r = *全局数据::数据;
     if (!r.绑定账号 || !r.绑定密码) return 提示("未绑定账号,上传失败!");
     if (engine().settings().get(k上传次数) <= 0) return 提示("今日上传次数不足!");
-    if (saveJson(r).size() > 云存档::k存档上限) return 发送上传();  // refused there, with its message
+    // Built here, from the live record as the player taps: the worker never reads it, and the check of
+    // the cloud's copy below does not change what goes up.
+    待上传_ = saveJson(r);
+    if (待上传_.size() > 云存档::k存档上限) {
+        plat::log().warn("cloud save upload refused: the save is {} bytes, over {}", 待上传_.size(),
+                         云存档::k存档上限);
+        待上传_.clear();
+        return 提示("存档过大,无法上传!");
+    }
     // The cloud's copy first: one further ahead is not replaced without the player's word.
     开始(云存档::下载请求(*r.绑定账号, *r.绑定密码), 云存档::k下载上限, k核对);
 }
 
 void cundang::发送上传() {
     const 基础& r = *全局数据::数据;
+    if (待上传_.empty()) return;
     if (!r.绑定账号 || !r.绑定密码) return 提示("未绑定账号,上传失败!");
-    // Built here, from the live record: the worker never reads it.
-    std::string J = saveJson(r);
-    if (J.size() > 云存档::k存档上限) {
-        plat::log().warn("cloud save upload refused: the save is {} bytes, over {}", J.size(),
-                         云存档::k存档上限);
-        return 提示("存档过大,无法上传!");
-    }
-    开始(云存档::上传请求(*r.绑定账号, *r.绑定密码, J), 云存档::k回复上限, k上传);
+    开始(云存档::上传请求(*r.绑定账号, *r.绑定密码, std::exchange(待上传_, {})), 云存档::k回复上限, k上传);
 }
 
 void cundang::核对上传(const std::string& cloudJson) {
     std::string why;
     std::shared_ptr<基础> cloud = cloudJson.empty() ? nullptr : loadRecordText(cloudJson, &why);
-    if (!cloud) return 发送上传();
-    const 基础& local = *全局数据::数据;
-    const 存档对比::内容 c = 替换说明(local, "本机存档", *cloud, "云端", "上传", false);
+    std::shared_ptr<基础> local = cloud ? loadRecordText(待上传_, &why) : nullptr;
+    if (!cloud || !local) return 发送上传();
+    const 存档对比::内容 c = 替换说明(*local, "本机存档", *cloud, "云端", "上传", false);
     if (c.警告.empty()) return 发送上传();
     存档对比::打开(
-        *面板, *cloud, local, c, [this] { 发送上传(); }, [this] { 提示("已取消上传，云端存档未作更改。"); });
+        *面板, *cloud, *local, c, [this] { 发送上传(); },
+        [this] {
+            待上传_.clear();
+            提示("已取消上传，云端存档未作更改。");
+        });
 }
 
 void cundang::下载() {

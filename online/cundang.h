@@ -94,6 +94,7 @@ class cundang : public plat::Component {
 
     std::shared_ptr<信箱> 信箱_ = std::make_shared<信箱>();
     bool 请求中_ = false;
+    std::string 待上传_;  // the save text of the upload the player asked for, while its check runs
 };
 
 }  // namespace game

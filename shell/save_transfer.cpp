@@ -44,11 +44,14 @@ void 导出导入::注册模板(plat::Engine& engine) {
                   ui::palette::kTextDim, Align::Left);
         p.导出文本 = &文本框(card, "导出文本", {40, 250, 840, 100}, "");
         ui::button(
-            card, "下载存档文件", {40, 380, 840, 110}, "下载为存档文件", [&p] { p.下载存档文件(); },
+            card, "复制存档文本", {40, 380, 400, 110}, "复制文字", [&p] { p.复制存档文本(); },
+            ui::palette::kButtonAlt, 38);
+        ui::button(
+            card, "下载存档文件", {480, 380, 400, 110}, "下载文件", [&p] { p.下载存档文件(); },
             ui::palette::kButtonAlt, 38);
 
         ui::label(card, "导入说明", {40, 560, 840, 100},
-                  "导入：粘贴导出的存档文字，或选择下载过的存档文件，\n对比无误后再确定替换。", 30,
+                  "导入：粘贴存档文字，或选择存档文件，\n两份存档对比无误后再确定替换。", 30,
                   ui::palette::kTextDim, Align::Left);
         p.导入文本 = &文本框(card, "导入文本", {40, 670, 840, 100}, "在此粘贴存档文字");
         ui::button(
@@ -110,6 +113,10 @@ void 导出导入::确定导入(const std::string& bytes) {
     plat::log().info("imported a save of {} bytes", bytes.size());
     savs::待显示提示 = "存档已导入。原来的进度已留作存档备份，可在存档备份中恢复。";
     engine().loadScene(kMainScene);
+}
+
+void 导出导入::复制存档文本() {
+    说("存档文字已复制，请粘贴到稳妥的地方保存。");
 }
 
 void 导出导入::下载存档文件() {

@@ -33,7 +33,8 @@ class 导出导入 : public plat::Component {
     void 刷新导出();
     // Checks the pasted text and, when it holds a save, opens the comparison.
     void 导入();
-    // The browser turns these into a download and a file picker; here they only say so.
+    // The browser turns these into a copy, a download and a file picker; here they only say so.
+    void 复制存档文本();
     void 下载存档文件();
     void 选择存档文件();
     void 关闭按钮();

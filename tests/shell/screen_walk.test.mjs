@@ -137,6 +137,7 @@ const walk = [
   { name: 'cloud-save', open: ['背景/显示云存档'], shows: '背景/cundang/面板', close: ['背景/cundang/面板/卡片/关闭'] },
   { name: 'settings', open: ['背景/载入设置面板'], shows: '背景/设置/面板' },
   { name: 'earlier-saves', open: ['背景/设置/面板/打开存档备份'], shows: '背景/存档备份/面板', close: ['背景/存档备份/面板/关闭按钮', '背景/设置/面板/关闭按钮'] },
+  { name: 'save-transfer', open: ['背景/载入设置面板', '背景/设置/面板/打开导出导入'], shows: '背景/导出导入/面板', close: ['背景/导出导入/面板/关闭按钮'] },
   { name: 'spirit-arrays', toggle: '背景/底部按钮/灵气按钮', shows: '背景/混沌之气' },
   { name: 'recruit', toggle: '背景/底部按钮/英雄按钮', shows: '背景/yongbing' },
   { name: 'recruit-prompt', open: ['背景/yongbing/面板/英雄'], shows: '背景/yongbing/购买提示/面板' },

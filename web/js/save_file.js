@@ -1,6 +1,6 @@
-// The export panel's two steps that only the page can take, and only inside the player's tap: the
-// export text saved as a file, and a chosen file's text put into the import field. The game names the
-// two buttons and the two fields; checking the text stays with the game.
+// The export panel's steps that only the page can take, and only inside the player's tap: the export
+// text copied or saved as a file, and a chosen file's text put into the import field. The game names the
+// buttons and the fields; checking the text stays with the game.
 import { cutToUtf16 } from './text_limit.js';
 
 const MAX_FILE_BYTES = 8 << 20; // far past any save; a larger file is not one
@@ -19,6 +19,23 @@ export function saveFileName(date = new Date()) {
   const two = (v) => String(v).padStart(2, '0');
   const day = `${date.getFullYear()}${two(date.getMonth() + 1)}${two(date.getDate())}`;
   return `修仙存档-${day}-${two(date.getHours())}${two(date.getMinutes())}.txt`;
+}
+
+async function copy(model, button) {
+  const field = fieldBeside(model, button, '导出文本');
+  if (!field || !field.in.s) return;
+  try {
+    await navigator.clipboard.writeText(field.in.s);
+  } catch {
+    // No clipboard for a page that is not a secure one (a phone on the local network): the field's own
+    // selection and copy, left unchanged, so nothing goes back to the game.
+    const el = document.querySelector(`[data-id="${field.id}"] input.in`);
+    if (!el) return;
+    el.focus();
+    el.select();
+    document.execCommand('copy');
+    el.blur();
+  }
 }
 
 function download(model, button) {
@@ -54,7 +71,8 @@ function choose(input, model, button) {
 
 export function attachSaveFiles(input, model) {
   input.onClick((n) => {
-    if (n.n === '下载存档文件') download(model, n);
+    if (n.n === '复制存档文本') copy(model, n);
+    else if (n.n === '下载存档文件') download(model, n);
     else if (n.n === '选择存档文件') choose(input, model, n);
   });
 }

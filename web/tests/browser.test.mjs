@@ -199,6 +199,9 @@ describe('save export and import (main scene)', () => {
     const saved = fs.readFileSync(await download.path(), 'utf8');
     assert.equal(saved, await fieldText(page, '导出文本'));
     assert.match(saved, /^XXCD1:/);
+    await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: game.origin });
+    await node(page, '复制存档文本').click();
+    await page.waitForFunction((want) => navigator.clipboard.readText().then((t) => t === want), saved);
 
     // Broken into short indented lines, as a chat or a note may pass it on: longer than one message
     // carries, so it reaches the game in pieces.
