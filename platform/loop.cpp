@@ -60,7 +60,9 @@ void Loop::advanceTicks(int64_t ticks) {
 TimerId Loop::addTimer(const void* owner, double firstDelay, double period, std::function<void()> fn) {
     TimerId id = nextTimer_++;
     int64_t p = period > 0 ? std::max<int64_t>(1, toTicks(period)) : 0;
-    timers_.emplace(id, Timer{owner, now_ + toTicks(firstDelay), p, std::move(fn), timerPass_});
+    const int64_t due = now_ + toTicks(firstDelay);
+    timers_.emplace(id, Timer{owner, due, p, std::move(fn), timerPass_});
+    nextDue_ = std::min(nextDue_, due);
     return id;
 }
 
@@ -75,6 +77,7 @@ void Loop::cancelOwner(const void* owner) {
 
 void Loop::runTimers() {
     const uint64_t pass = ++timerPass_;
+    if (nextDue_ > now_) return;
     for (;;) {
         // Earliest due timer that existed before this pass; ties go to the older timer.
         auto best = timers_.end();
@@ -83,7 +86,11 @@ void Loop::runTimers() {
             if (t.pass >= pass || t.due > now_) continue;
             if (best == timers_.end() || t.due < best->second.due) best = it;
         }
-        if (best == timers_.end()) return;
+        if (best == timers_.end()) {
+            nextDue_ = INT64_MAX;
+            for (const auto& entry : timers_) nextDue_ = std::min(nextDue_, entry.second.due);
+            return;
+        }
         std::function<void()> fn = best->second.fn;  // the callback may cancel its own timer
         if (best->second.period > 0)
             best->second.due += best->second.period;

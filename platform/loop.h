@@ -66,6 +66,8 @@ class Loop {
     uint64_t timerPass_ = 0;
     TimerId nextTimer_ = 1;
     std::map<TimerId, Timer> timers_;
+    // No timer is due before this tick: most frames then skip the search of every timer.
+    int64_t nextDue_ = INT64_MAX;
 };
 
 }  // namespace plat
