@@ -1,7 +1,7 @@
 // The phone build's host: the page (or a script under Node) calls these exported functions to start the
-// game, run its frames on the page's animation frames, pass the player's input, hear about a hidden
-// page, and drive the game by driver lines. The tree messages the renderer draws go to the page's
-// deliver() once per frame in which something changed: the same messages the web view streams.
+// game, run it in real time on the page's clock, pass the player's input, hear about a hidden page, and
+// drive the game by driver lines. The tree messages the renderer draws go to the page's deliver() when
+// the page draws and something changed since its last draw: the same messages the web view streams.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -17,9 +17,9 @@
 #include "app/repeatable_services.h"
 #include "app/web_protocol.h"
 #include "app/web_test_scene.h"
-#include "platform/browser/frame_pacer.h"
 #include "platform/datetime.h"
 #include "platform/engine.h"
+#include "platform/frame_pacer.h"
 #include "platform/log.h"
 #include "platform/online_services.h"
 #include "shell/display_settings.h"
@@ -163,11 +163,6 @@ std::string start(const std::string& optionsText) {
     registerWebTestScene(engine);
     g.pacer = std::make_unique<plat::FramePacer>(engine.loop());
     g.viewOn = o.value("view", false);
-    if (g.viewOn)
-        engine.setFrameEndListener([&g] {
-            std::string m = g.view.take(*g.engine);
-            if (!m.empty()) idle_page_deliver(m.data(), int(m.size()));
-        });
     auto quitGame = [&engine] { game::saveAndQuit(engine); };
     g.driver = std::make_unique<Driver>(engine, DriverHooks{quitGame, liveRecordJson, setLiveRecordField});
     plat::log().info("phone build: seed {}, scene {}", ec.seed, scene);
@@ -196,10 +191,26 @@ EMSCRIPTEN_KEEPALIVE const char* idle_driver(const char* line) {
     return app::answer(g.driver->handle(line ? line : ""));
 }
 
-// One animation frame at the page's clock `nowMs` (performance.now()).
-EMSCRIPTEN_KEEPALIVE void idle_frame(double nowMs) {
+// Runs what is due by the page's clock `nowMs` (performance.now()); returns the milliseconds until the
+// next frame is due, when there can next be something new to draw.
+EMSCRIPTEN_KEEPALIVE double idle_frame(double nowMs) {
     app::Game& g = app::game();
-    if (g.engine && !g.engine->quitRequested()) g.pacer->frame(nowMs);
+    // A game that quit draws nothing more; the page looks again now and then.
+    constexpr double kQuitWaitMs = 1000;
+    if (!g.engine || g.engine->quitRequested()) return kQuitWaitMs;
+    g.pacer->frame(nowMs);
+    return g.pacer->msToNextFrame(nowMs);
+}
+
+// Hands the page what changed in the tree since its last draw, all frames since then at once; 1 when a
+// message went, 0 when nothing visible changed.
+EMSCRIPTEN_KEEPALIVE int idle_draw() {
+    app::Game& g = app::game();
+    if (!g.engine || !g.viewOn) return 0;
+    std::string m = g.view.take(*g.engine);
+    if (m.empty()) return 0;
+    idle_page_deliver(m.data(), int(m.size()));
+    return 1;
 }
 
 // One input message of the renderer, as the web view's tabs send them.

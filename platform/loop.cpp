@@ -28,8 +28,11 @@ void Loop::advanceSeconds(double s) {
 
 int64_t Loop::ticksToNextEvent() const {
     int64_t nextStep = (steps_ + 1) * kStepTicks;
-    int64_t nf = nextFrame_ > now_ ? nextFrame_ : now_ + kTicksPerSecond / fps_;
-    return std::min(nextStep, nf) - now_;
+    return std::min(nextStep - now_, ticksToNextFrame());
+}
+
+int64_t Loop::ticksToNextFrame() const {
+    return nextFrame_ > now_ ? nextFrame_ - now_ : kTicksPerSecond / fps_;
 }
 
 void Loop::advanceTicks(int64_t ticks) {

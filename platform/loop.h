@@ -45,6 +45,8 @@ class Loop {
     size_t timerCount() const { return timers_.size(); }
     // Ticks until the next scheduled thing (step, frame) from now: used by the real-time host.
     int64_t ticksToNextEvent() const;
+    // Ticks until the next frame from now: what a host that draws only on frames waits for.
+    int64_t ticksToNextFrame() const;
 
   private:
     struct Timer {

@@ -1,6 +1,6 @@
 // The game compiled for the page, and what it asks of its host: the data directory's files (a table
 // filled before the start, every change handed on to be kept), HTTP through fetch, the cloud save as one
-// request message per WebSocket, and the tree messages it delivers each changed frame. No DOM here, so
+// request message per WebSocket, and the tree messages it delivers when the page draws. No DOM here, so
 // the differential run under Node loads the same module through the same calls.
 
 function withText(M, text, fn) {
@@ -128,8 +128,13 @@ export async function loadGame(createModule, env) {
     driver(line) {
       return withText(M, line, (p) => M.UTF8ToString(M._idle_driver(p)));
     },
+    // Runs what is due by the page's clock; the milliseconds until the next frame is due.
     frame(nowMs) {
-      M._idle_frame(nowMs);
+      return M._idle_frame(nowMs);
+    },
+    // Delivers what changed since the last draw; false when nothing visible did.
+    draw() {
+      return M._idle_draw() !== 0;
     },
     input(message) {
       withText(M, message, (p) => M._idle_input(p));

@@ -7,6 +7,10 @@ import { PROTOCOL_VERSION } from '../model.js';
 import { loadGame } from './game_module.js';
 
 const DB = 'idle-game';
+// A frame due within one display frame waits for the display's beat; one due later, for a timer.
+const DISPLAY_FRAME_MS = 17;
+// Draws in a row with nothing new after which the screen counts as at rest.
+const STILL_DRAWS = 2;
 const STORE = 'files';
 
 function openDb() {
@@ -84,6 +88,8 @@ export class ModuleConnection {
     this.game = null;
     this.bytes = 0;
     this.messages = 0;
+    this.wake = null; // cancels the next wake
+    this.still = 0; // draws in a row that changed nothing
   }
 
   async open() {
@@ -110,13 +116,37 @@ export class ModuleConnection {
       return;
     }
     this.onStatus('open', 0);
-    const frame = (now) => {
-      if (document.visibilityState === 'visible') this.game.frame(now);
-      requestAnimationFrame(frame);
-    };
-    requestAnimationFrame(frame);
-    document.addEventListener('visibilitychange', () => this.game.visibility(document.visibilityState === 'hidden'));
+    document.addEventListener('visibilitychange', () => {
+      const hidden = document.visibilityState === 'hidden';
+      this.game.visibility(hidden);
+      this.sleep();
+      if (!hidden) this.run(performance.now());
+    });
     window.addEventListener('pagehide', () => this.game.save());
+    this.run(performance.now());
+  }
+
+  // One wake of the game: what is due runs, what changed is drawn, and the next wake is set. Frames
+  // that change the screen are drawn on the display's own beat; a screen at rest, or frames further
+  // apart than the display's (low-power mode), wake by a timer when the next frame is due, so no
+  // display frame is made for nothing. A hidden page sleeps until it shows again.
+  run(now) {
+    this.wake = null;
+    if (document.visibilityState !== 'visible') return;
+    const wait = this.game.frame(now);
+    this.still = this.game.draw() ? 0 : this.still + 1;
+    if (wait < DISPLAY_FRAME_MS && this.still < STILL_DRAWS) {
+      const id = requestAnimationFrame((t) => this.run(t));
+      this.wake = () => cancelAnimationFrame(id);
+    } else {
+      const id = setTimeout(() => this.run(performance.now()), Math.ceil(wait));
+      this.wake = () => clearTimeout(id);
+    }
+  }
+
+  sleep() {
+    this.wake?.();
+    this.wake = null;
   }
 
   deliver(text) {

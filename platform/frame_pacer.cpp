@@ -1,5 +1,6 @@
-#include "platform/browser/frame_pacer.h"
+#include "platform/frame_pacer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plat {
@@ -20,6 +21,14 @@ void FramePacer::frame(double nowMs) {
         behind = kMaxCatchUpTicks;
     }
     if (behind > 0) loop_.advanceTicks(behind);
+}
+
+double FramePacer::msToNextFrame(double nowMs) const {
+    if (!running_) return 0;
+    const int64_t due = loop_.ticks() + loop_.ticksToNextFrame() - originTicks_;
+    // A hair late rather than early: woken at the instant itself, rounding could leave the frame undue.
+    const double dueMs = originMs_ + double(due) * 1000.0 / double(Loop::kTicksPerSecond) + 0.01;
+    return std::max(0.0, dueMs - nowMs);
 }
 
 }  // namespace plat
