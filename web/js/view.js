@@ -110,13 +110,7 @@ export class View {
   render(el, n, fields) {
     const has = (k) => !fields || k in fields;
     if (has('n')) el.dataset.name = n.n;
-    if (has('r')) {
-      const [x, y, w, h] = n.r;
-      el.style.left = px(x);
-      el.style.top = stretched(y);
-      el.style.width = px(w);
-      el.style.height = stretched(h);
-    }
+    if (has('r')) this.place(el, n);
     if (has('a')) el.classList.toggle('hidden', !n.a);
     if (has('an')) {
       el.classList.toggle('anim', n.an);
@@ -148,6 +142,30 @@ export class View {
     // What a touch lands on: pictures and controls. Plain containers and text alone let it through,
     // so a label over a card or the tip line over a panel never swallows a tap.
     el.classList.toggle('hit', !!(n.im || n.bt || n.tg || n.sl || n.sb || n.in || n.pt));
+  }
+
+  // Where a node sits. A node placed once keeps left and top; one that moves (a floating number, a
+  // sliding panel) goes by a transform from then on, which the browser moves without laying out the
+  // page again, on a layer of its own. Its origin goes with it, so that a pop or a shake still scales
+  // and turns it about its own middle.
+  place(el, n) {
+    const [x, y, w, h] = n.r;
+    if (!el.moves && el.placed && (el.placed[0] !== x || el.placed[1] !== y)) {
+      el.moves = true;
+      el.style.left = '0';
+      el.style.top = '0';
+      el.style.willChange = 'transform';
+    }
+    if (el.moves) {
+      el.style.transform = `translate(${x}px, ${stretched(y)})`;
+      el.style.transformOrigin = `${x + w / 2}px ${stretched(y + h / 2)}`;
+    } else {
+      el.style.left = px(x);
+      el.style.top = stretched(y);
+      el.placed = [x, y];
+    }
+    el.style.width = px(w);
+    el.style.height = stretched(h);
   }
 
   layer(el, key, cls) {
