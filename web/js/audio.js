@@ -4,6 +4,9 @@
 
 const MUSIC_LEVEL = 0.16; // at volume 1: background, under the effects
 const EFFECT_LEVEL = 0.5;
+// A running context keeps the audio output busy even in silence: after this long with nothing to play
+// it is suspended, and the next sound takes it up again.
+const REST_MS = 3000;
 
 // A calm pentatonic phrase over two chords; 16 steps of an eighth note.
 const TEMPO = 84;
@@ -26,6 +29,8 @@ export class Sound {
     this.step = 0;
     this.timer = null;
     this.noise = null;
+    this.resting = false; // suspended by rest(), not by the browser
+    this.restTimer = null;
   }
 
   get unlocked() {
@@ -35,7 +40,10 @@ export class Sound {
   // Called from the first touch or key press.
   unlock() {
     if (this.ctx) {
-      if (this.ctx.state === 'suspended') this.ctx.resume();
+      if (this.ctx.state === 'suspended' && !this.resting && document.visibilityState !== 'hidden') {
+        this.ctx.resume();
+        if (!this.musicOn) this.rest();
+      }
       return;
     }
     const AC = window.AudioContext || window.webkitAudioContext;
@@ -47,6 +55,26 @@ export class Sound {
     this.fxGain.connect(this.ctx.destination);
     this.applyLevels();
     this.updateMusic();
+    if (!this.musicOn) this.rest();
+  }
+
+  // Nothing plays: the output is let go once REST_MS pass without a sound.
+  rest() {
+    clearTimeout(this.restTimer);
+    this.restTimer = setTimeout(() => {
+      if (this.musicOn || this.ctx.state !== 'running') return;
+      this.resting = true;
+      this.ctx.suspend();
+    }, REST_MS);
+  }
+
+  // Runs `play` once the output runs again; on a hidden page nothing plays.
+  awake(play) {
+    clearTimeout(this.restTimer);
+    if (this.ctx.state === 'running') return play();
+    if (document.visibilityState === 'hidden') return;
+    this.resting = false;
+    this.ctx.resume().then(play, () => {});
   }
 
   // Player state from the game: {mu: {m, v, c, p}, fx: {m, v}}.
@@ -78,13 +106,17 @@ export class Sound {
     const want = this.wantsMusic() && document.visibilityState !== 'hidden';
     if (want && !this.musicOn) {
       this.musicOn = true;
-      this.nextStep = this.ctx.currentTime + 0.1;
-      this.timer = setInterval(() => this.schedule(), 100);
-      this.schedule();
+      this.awake(() => {
+        if (!this.musicOn || this.timer) return;
+        this.nextStep = this.ctx.currentTime + 0.1;
+        this.timer = setInterval(() => this.schedule(), 100);
+        this.schedule();
+      });
     } else if (!want && this.musicOn) {
       this.musicOn = false;
       clearInterval(this.timer);
       this.timer = null;
+      this.rest();
     }
   }
 
@@ -92,7 +124,6 @@ export class Sound {
   visibility(hidden) {
     if (!this.ctx) return;
     if (hidden) this.ctx.suspend();
-    else this.ctx.resume();
     this.updateMusic();
   }
 
@@ -147,7 +178,10 @@ export class Sound {
     // A burst of the same clip in one frame plays once, a little louder.
     const counts = new Map();
     for (const c of clips) counts.set(c, (counts.get(c) || 0) + 1);
-    for (const [clip, count] of counts) this.effect(clip, Math.min(1.6, 1 + (count - 1) * 0.2));
+    this.awake(() => {
+      for (const [clip, count] of counts) this.effect(clip, Math.min(1.6, 1 + (count - 1) * 0.2));
+      if (!this.musicOn) this.rest();
+    });
   }
 
   effect(clip, level = 1) {
