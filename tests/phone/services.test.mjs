@@ -25,15 +25,16 @@ let servicesDir = '';
 let url = '';
 let browser = null;
 let skip = built ? '' : 'no phone build';
+const servicesArgs = [
+  '--set', `web.root=${folder}`,
+  '--set', 'security.argon2_opslimit=1', '--set', 'security.argon2_memlimit_kib=64',
+];
 
 before(async () => {
   if (skip) return;
   servicesDir = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-phone-services-'));
   try {
-    services = await startServices(servicesBin, servicesDir, [
-      '--set', `web.root=${folder}`,
-      '--set', 'security.argon2_opslimit=1', '--set', 'security.argon2_memlimit_kib=64',
-    ]);
+    services = await startServices(servicesBin, servicesDir, servicesArgs);
   } catch (e) {
     skip = `idle-services does not serve the phone build: ${String(e.message).split('\n')[0]}`;
     return;
@@ -225,5 +226,73 @@ test('the cloud save uploads and downloads through the services WebSocket', { sk
   await tap(page, '背景/cundang/面板/存档对比/面板/确定替换');
   await says(/下载成功/);
   assert.ok(sockets.length >= 4 && sockets.every((p) => p === '/ws/save'), `one socket per request: ${sockets}`);
+  await page.close();
+});
+
+// ---- a hidden page ---------------------------------------------------------------------------------------
+
+// The page hidden or shown as the browser does it when the player leaves for another app or comes back.
+const setVisibility = (page, state) =>
+  page.evaluate((v) => {
+    if (!window.__visibility) {
+      for (const [key, read] of [['visibilityState', () => window.__visibility], ['hidden', () => window.__visibility === 'hidden']])
+        Object.defineProperty(document, key, { configurable: true, get: read });
+    }
+    window.__visibility = v;
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, state);
+
+// The world's clock moved on by `seconds`: the phone's (Date.now, which the game reads) and the time the
+// services answer, which start again on the same port with the same data.
+async function timePasses(page, seconds) {
+  await page.evaluate((ms) => {
+    if (window.__clockShift === undefined) {
+      const real = Date.now.bind(Date);
+      window.__clockShift = 0;
+      Date.now = () => real() + window.__clockShift;
+    }
+    window.__clockShift += ms;
+  }, seconds * 1000);
+  const moved = (Number(servicesArgs.movedSeconds) || 0) + seconds;
+  servicesArgs.movedSeconds = moved;
+  await services.stop();
+  services = await startServices(servicesBin, servicesDir, [
+    ...servicesArgs,
+    '--set', `listen.http=127.0.0.1:${services.ports.http}`,
+    '--set', `time.offset_seconds=${moved}`,
+  ]);
+}
+
+const PANEL = '背景/离线奖励/面板';
+const panelText = (page) => page.evaluate((p) => window.__idle.model.find(p)?.tx?.s ?? null, `${PANEL}/离线时间文本`);
+
+test('a page hidden for a while pays the offline reward for that time once, when it shows again', { skip: skip || undefined }, async (t) => {
+  if (skip) return t.skip(skip);
+  const page = await browser.context.newPage();
+  await open(page);
+  await enterMainScene(page);
+
+  // Away two hours: shown again, the time query runs as at the main scene's start and pays for them.
+  await setVisibility(page, 'hidden');
+  await timePasses(page, 7200);
+  await setVisibility(page, 'visible');
+  await at(page, `${PANEL}/关闭按钮`).waitFor({ state: 'visible', timeout: 15000 });
+  assert.match(await panelText(page), /^离线2小时0分钟\d+秒\n获得以下奖励：$/);
+  const damage = await page.evaluate((p) => window.__idle.model.find(p)?.tx?.s, `${PANEL}/数据0/离线数据文本0`);
+  assert.ok(Number(damage) > 0, `the heroes' hits of those hours are paid: ${damage}`);
+  await tap(page, `${PANEL}/关闭按钮`);
+
+  // Hidden and shown again at once: nothing more is paid, and the closed panel stays closed.
+  await setVisibility(page, 'hidden');
+  await setVisibility(page, 'visible');
+  await settle(page, 1500);
+  assert.equal(await shown(page, `${PANEL}/关闭按钮`), false, 'no second reward for the same absence');
+
+  // A second absence pays for its own hour only: the first two were paid once, not again.
+  await setVisibility(page, 'hidden');
+  await timePasses(page, 3600);
+  await setVisibility(page, 'visible');
+  await at(page, `${PANEL}/关闭按钮`).waitFor({ state: 'visible', timeout: 15000 });
+  assert.match(await panelText(page), /^离线1小时0分钟\d+秒\n获得以下奖励：$/);
   await page.close();
 });
