@@ -179,6 +179,36 @@ function tabProcesses(browserPid) {
   return out;
 }
 
+// The CPU seconds of the threads that play sound: the renderers' audio output and the audio service.
+// The music plays on in low-power mode, and a browser's audio output costs what it costs whatever
+// the page draws, so its share is given apart.
+function soundSeconds(pids) {
+  let ticks = 0;
+  for (const pid of pids) {
+    let cmd = '';
+    try {
+      cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+    } catch {
+      continue;
+    }
+    const service = cmd.includes('--utility-sub-type=audio.');
+    let tasks = [];
+    try {
+      tasks = fs.readdirSync(`/proc/${pid}/task`);
+    } catch {}
+    for (const t of tasks) {
+      try {
+        const stat = fs.readFileSync(`/proc/${pid}/task/${t}/stat`, 'utf8');
+        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+        if (!service && !/^Audio/.test(name)) continue;
+        const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        ticks += Number(f[11]) + Number(f[12]);
+      } catch {}
+    }
+  }
+  return ticks / 100;
+}
+
 function cpuSeconds(pids) {
   let ticks = 0;
   for (const pid of pids) {
@@ -207,7 +237,9 @@ async function tabCpuPercent(folder, lowPower, seconds) {
   const files = await battleFiles(lowPower);
   const server = await serveFolder(folder);
   const prefix = `idle-bench-tab-${process.pid}-`;
-  const browser = await launchChromium({ profilePrefix: prefix, deviceScaleFactor: 1 });
+  // A phone's browser: touch and no mouse pointer resting over the page (a pointer makes the browser
+  // look under it again after every layout, which no phone does).
+  const browser = await launchChromium({ profilePrefix: prefix, deviceScaleFactor: 1, touch: true });
   try {
     const url = `http://127.0.0.1:${server.address().port}/`;
     const page = await browser.context.newPage();
@@ -230,7 +262,7 @@ async function tabCpuPercent(folder, lowPower, seconds) {
     );
     await page.goto(url);
     await page.waitForFunction(() => window.__idle && window.__idle.frames > 0, null, { timeout: 30000 });
-    await page.locator('[data-name="载入游戏主页面"]').first().click({ timeout: 15000 });
+    await page.locator('[data-name="载入游戏主页面"]').first().tap({ timeout: 15000 });
     await page.locator('[data-name="背景"] [data-name="zhandou"]').first().waitFor({ state: 'visible', timeout: 20000 });
     await page.waitForTimeout(1500); // the time query fails and the start-up panel shows
     await page.evaluate(() => {
@@ -248,10 +280,15 @@ async function tabCpuPercent(folder, lowPower, seconds) {
     });
     const c0 = cpuSeconds(pids);
     const r0 = cpuSeconds(renderers);
+    const s0 = soundSeconds(pids);
     const w0 = performance.now();
     await page.waitForTimeout(seconds * 1000);
     const secs = (performance.now() - w0) / 1000;
-    return { all: ((cpuSeconds(pids) - c0) / secs) * 100, renderer: ((cpuSeconds(renderers) - r0) / secs) * 100 };
+    return {
+      all: ((cpuSeconds(pids) - c0) / secs) * 100,
+      renderer: ((cpuSeconds(renderers) - r0) / secs) * 100,
+      sound: ((soundSeconds(pids) - s0) / secs) * 100,
+    };
   } finally {
     await browser.close();
     server.close();
@@ -267,12 +304,13 @@ const tabNormal = await tabCpuPercent(path.join(wasmDir, 'phone'), false, TAB_SE
 const tabLow = await tabCpuPercent(path.join(wasmDir, 'phone'), true, TAB_SECONDS);
 console.log(JSON.stringify({ wasmStepsPerSecond: wasm, nativeStepsPerSecond: native, firstVisitBytes: bytes,
   firstFrameMs: frame, tabCpuPercent: tabNormal.all, tabPagePercent: tabNormal.renderer,
-  tabCpuLowPowerPercent: tabLow.all, tabPageLowPowerPercent: tabLow.renderer }));
+  tabCpuLowPowerPercent: tabLow.all, tabPageLowPowerPercent: tabLow.renderer, tabSoundPercent: tabNormal.sound,
+  tabSoundLowPowerPercent: tabLow.sound }));
 const rows = [
   ['WebAssembly simulation against native', `${(wasm / native).toFixed(2)}× (${Math.round(wasm)} vs ${Math.round(native)} steps/s)`, '≥ 0.5×', wasm / native >= 0.5],
   ['first visit, compressed', `${(bytes / 1048576).toFixed(2)} MiB`, '≤ 3 MB', bytes <= 3e6],
   ['first frame, cold cache, loopback', `${frame} ms`, '≤ 1.5 s', frame <= 1500],
-  ['tab CPU, battle on screen', `${tabNormal.all.toFixed(2)} % of a core (page ${tabNormal.renderer.toFixed(2)} %)`, '< 3 %', tabNormal.all < 3],
-  ['tab CPU, battle on screen, low power', `${tabLow.all.toFixed(2)} % of a core (page ${tabLow.renderer.toFixed(2)} %)`, '< 1 %', tabLow.all < 1],
+  ['tab CPU, battle on screen', `${tabNormal.all.toFixed(2)} % of a core (page ${tabNormal.renderer.toFixed(2)} %, sound ${tabNormal.sound.toFixed(2)} %)`, '< 3 %', tabNormal.all < 3],
+  ['tab CPU, battle on screen, low power', `${tabLow.all.toFixed(2)} % of a core (page ${tabLow.renderer.toFixed(2)} %, sound ${tabLow.sound.toFixed(2)} %)`, '< 1 %', tabLow.all < 1],
 ];
-for (const [what, value, goal, ok] of rows) console.log(`${what.padEnd(40)} ${value.padEnd(36)} ${goal.padEnd(8)} ${ok ? 'ok' : 'short'}`);
+for (const [what, value, goal, ok] of rows) console.log(`${what.padEnd(40)} ${value.padEnd(52)} ${goal.padEnd(8)} ${ok ? 'ok' : 'short'}`);

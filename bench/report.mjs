@@ -384,9 +384,11 @@ const steps = [
         { figure: 'phone build: first frame, cold cache', value: s.firstFrameMs, unit: 'ms', digits: 0,
           goal: ['<=', 1500] },
         { figure: 'phone build: tab CPU, battle on screen', value: s.tabCpuPercent, unit: '% of a core',
-          digits: 2, goal: ['<', 3], note: `the page's processes ${fmt(s.tabPagePercent, 2)} %` },
+          digits: 2, goal: ['<', 3],
+          note: `the page's processes ${fmt(s.tabPagePercent, 2)} %, sound ${fmt(s.tabSoundPercent, 2)} %` },
         { figure: 'phone build: tab CPU, low power', value: s.tabCpuLowPowerPercent, unit: '% of a core',
-          digits: 2, goal: ['<', 1], note: `the page's processes ${fmt(s.tabPageLowPowerPercent, 2)} %` },
+          digits: 2, goal: ['<', 1],
+          note: `the page's processes ${fmt(s.tabPageLowPowerPercent, 2)} %, sound ${fmt(s.tabSoundLowPowerPercent, 2)} %` },
       ];
     },
   },
