@@ -44,22 +44,23 @@ void 注册伤害数字(plat::Engine& engine) {
 void 角色行(plat::Node& list, int index, 角色列表& paging) {
     plat::Node& row = ui::panel(list, "juese" + std::to_string(index), {0, 0, 1040, 角色列表::k行高}, kRow);
     row.addDisplayGroup();
-    plat::Node& card = ui::panel(row, "升级", {0, 0, 780, 角色列表::k行高}, kTransparent);
+    plat::Node& card = ui::panel(row, "升级", {0, 0, 672, 角色列表::k行高}, kTransparent);
     card.addButton();
     plat::Text* 名称 =
-        text(ui::label(row, "名称", {24, 12, 300, 56}, "", 38, ui::palette::kGold, Align::Left));
+        text(ui::label(row, "名称", {20, 8, 250, 56}, "", 38, ui::palette::kGold, Align::Left));
     plat::Text* 等级 =
-        text(ui::label(row, "等级", {24, 82, 300, 48}, "", 30, ui::palette::kTextDim, Align::Left));
+        text(ui::label(row, "等级", {20, 66, 250, 46}, "", 30, ui::palette::kTextDim, Align::Left));
     plat::Text* 攻击力 =
-        text(ui::label(row, "攻击力", {330, 6, 460, 46}, "", 30, ui::palette::kText, Align::Left));
+        text(ui::label(row, "攻击力", {276, 2, 396, 38}, "", 30, ui::palette::kText, Align::Left));
     plat::Text* 攻击速度 =
-        text(ui::label(row, "攻击速度", {330, 52, 460, 46}, "", 30, ui::palette::kText, Align::Left));
+        text(ui::label(row, "攻击速度", {276, 40, 396, 38}, "", 30, ui::palette::kText, Align::Left));
     plat::Text* 成长值 =
-        text(ui::label(row, "成长值", {330, 98, 460, 46}, "", 30, ui::palette::kText, Align::Left));
+        text(ui::label(row, "成长值", {276, 78, 396, 38}, "", 30, ui::palette::kText, Align::Left));
+    // Side by side, fingertip-sized, with the dismissal set well apart from the line button.
     plat::Node& lineButton =
-        ui::button(row, "上下阵按钮", {800, 12, 220, 60}, "", {}, ui::palette::kPanel, 30);
-    plat::Text* 上阵 = text(ui::label(lineButton, "上阵", {0, 0, 220, 60}, "", 30));
-    plat::Node& sell = ui::button(row, "出售按钮", {800, 80, 220, 60}, "遣散", {}, ui::palette::kDanger, 30);
+        ui::button(row, "上下阵按钮", {700, 9, 150, 100}, "", {}, ui::palette::kPanel, 30);
+    plat::Text* 上阵 = text(ui::label(lineButton, "上阵", {0, 0, 150, 100}, "", 30));
+    plat::Node& sell = ui::button(row, "出售按钮", {890, 9, 140, 100}, "遣散", {}, ui::palette::kDanger, 30);
 
     juese0& r = row.addComponent<juese0>();
     r.名称 = 名称;
@@ -106,9 +107,10 @@ zhandou& zhandou::创建(plat::Node& parent) {
         text(ui::label(root, "BOSS易伤文本", {560, 270, 500, 56}, "", 32, ui::palette::kText, Align::Left));
 
     // The whole boss area is the tap target.
-    plat::Node& tap = ui::panel(root, "dianji", {0, 336, 1080, 460}, kTransparent);
+    // Between the side menu's columns, a finger's gap from them.
+    plat::Node& tap = ui::panel(root, "dianji", {184, 336, 712, 460}, kTransparent);
     tap.addButton().onClick([&z] { z.dianji(); });
-    plat::Node& boss = ui::picture(tap, "BOSS图像", {320, 10, 440, 440}, "guaiwu/creature_1");
+    plat::Node& boss = ui::picture(tap, "BOSS图像", {136, 10, 440, 440}, "guaiwu/creature_1");
     z.BOSS图像 = boss.image();
     z.角色受伤 = &boss;
 
@@ -138,7 +140,7 @@ zhandou& zhandou::创建(plat::Node& parent) {
     z.血量显示 = text(ui::label(root, "血量显示", {190, 800, 700, 58}, "", 34));
 
     plat::Node& again = ui::button(
-        root, "轮回按钮", {40, 916, 300, 84}, "轮回",
+        root, "轮回按钮", {20, 980, 220, 100}, "轮回",
         [] {
             if (zhandou::轮回点击) zhandou::轮回点击();
         },
@@ -146,7 +148,7 @@ zhandou& zhandou::创建(plat::Node& parent) {
     again.setActive(false);
     z.轮回按钮 = &again;
     ui::button(
-        root, "载入伤害计算面板", {740, 916, 300, 84}, "伤害统计",
+        root, "载入伤害计算面板", {816, 980, 244, 100}, "伤害统计",
         [&parent] {
             // A feature panel of the main background, above everything there; one at a time.
             for (auto& ch : parent.children())
@@ -158,21 +160,21 @@ zhandou& zhandou::创建(plat::Node& parent) {
     // The bonus component sums equipment once a second.
     ui::box(root, "属性加成", {0, 0, 0, 0}).addComponent<属性加成>();
 
-    // Roster rows, a page at a time.
-    plat::Node& list = ui::panel(root, "角色列表", {20, 1014, 1040, 770}, ui::palette::kPanel);
+    // Roster rows, a page at a time, with the page buttons in the title line.
+    plat::Node& list = ui::panel(root, "角色列表", {20, 1104, 1040, 682}, ui::palette::kPanel);
     角色列表& paging = list.addComponent<角色列表>();
-    ui::label(list, "标题", {20, 6, 600, 56}, "出战角色", 34, ui::palette::kGold, Align::Left);
+    ui::label(list, "标题", {20, 7, 400, 96}, "出战角色", 34, ui::palette::kGold, Align::Left);
     for (int i = 0; i < juese0::k行数; ++i) 角色行(list, i, paging);
     // Along the rows' right edge and without width: swipes move it, nothing draws it.
     paging.翻页条 = &ui::box(list, "翻页条", {1040, 角色列表::k首行, 0, 角色列表::k每页 * 角色列表::k行距})
                          .addScrollbar();
     ui::button(
-        list, "上一页", {20, 690, 240, 70}, "上一页", [&paging] { paging.上一页(); }, ui::palette::kButtonAlt,
+        list, "上一页", {440, 7, 190, 96}, "上一页", [&paging] { paging.上一页(); }, ui::palette::kButtonAlt,
         32);
-    paging.页码 = text(ui::label(list, "页码", {300, 690, 440, 70}, "", 32, ui::palette::kText));
+    paging.页码 = text(ui::label(list, "页码", {630, 7, 190, 96}, "", 32, ui::palette::kText));
     ui::button(
-        list, "下一页", {780, 690, 240, 70}, "下一页", [&paging] { paging.下一页(); },
-        ui::palette::kButtonAlt, 32);
+        list, "下一页", {820, 7, 200, 96}, "下一页", [&paging] { paging.下一页(); }, ui::palette::kButtonAlt,
+        32);
 
     // Beside the battle screen rather than in it, so that it can come above the main screen's buttons
     // without moving the battle screen over the panels the player has open.

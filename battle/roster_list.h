@@ -17,9 +17,10 @@ namespace game {
 class 角色列表 : public plat::Component {
   public:
     static constexpr int k每页 = 4;
-    static constexpr float k行高 = 150;
-    static constexpr float k行距 = 155;
-    static constexpr float k首行 = 65;
+    // Rows a fingertip tall with a finger's gap between them, below the title line's page buttons.
+    static constexpr float k行高 = 118;
+    static constexpr float k行距 = 138;
+    static constexpr float k首行 = 130;
 
     std::vector<plat::Ref<plat::Node>> 行;  // juese0 … juese19, in index order
     plat::Ref<plat::Text> 页码;

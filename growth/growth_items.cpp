@@ -168,14 +168,14 @@ void 成长道具::加入(shengji& s) {
     // buttons.
     ui::panel(root, "工具栏", {30, 1812, 1020, 108}, growth_ui::k卡片);
     ui::button(
-        root, "打开成长道具", {40, 1822, 490, 88}, "培养",
+        root, "打开成长道具", {40, 1822, 480, 88}, "培养",
         [&sheet, &g] {
             sheet.setActive(true);
             g.刷新UI();
         },
         ui::palette::kButton, 36);
     ui::button(
-        root, "打开祭献经验", {550, 1822, 490, 88}, "祭献",
+        root, "打开祭献经验", {560, 1822, 480, 88}, "祭献",
         [&s] {
             if (s.node().activeInHierarchy() && 选中的角色::数组下标 >= 0)
                 祭献经验::创建(面板节点(s), 选中的角色::数组下标);

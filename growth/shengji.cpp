@@ -69,11 +69,12 @@ shengji& shengji::创建(plat::Node& parent) {
     lock.addButton().onClick([&s] { s.锁定(); });
     s.锁定文本 = &文字(lock, "锁定文本", {0, 0, 150, 72}, 32, ui::palette::kText, Align::Center);
     s.头像 = ui::picture(card, "头像", {190, 18, 88, 88}, "juese/hero_1").image();
-    s.角色名称 = &文字(card, "角色名称", {290, 22, 450, 80}, 50, ui::palette::kGold, Align::Center);
+    s.角色名称 = &文字(card, "角色名称", {290, 22, 390, 80}, 50, ui::palette::kGold, Align::Center);
+    // Fingertip-wide (132 units on the narrowest phone) and a finger apart.
     ui::button(
-        card, "改名", {750, 26, 100, 72}, "改名", [&s] { s.改名(); }, ui::palette::kButtonAlt, 32);
+        card, "改名", {690, 18, 136, 88}, "改名", [&s] { s.改名(); }, ui::palette::kButtonAlt, 32);
     ui::button(
-        card, "dianji", {870, 26, 100, 72}, "关闭", [&s] { s.dianji(); }, ui::palette::kDanger, 32);
+        card, "dianji", {850, 18, 136, 88}, "关闭", [&s] { s.dianji(); }, ui::palette::kDanger, 32);
 
     plat::Node& stats = ui::panel(card, "属性", {30, 130, 940, 300}, ui::palette::kPanelLight);
     s.角色等级 = &文字(stats, "角色等级", {30, 14, 430, 60});
@@ -95,26 +96,27 @@ shengji& shengji::创建(plat::Node& parent) {
     s.增加的攻击力 = &文字(attack, "增加的攻击力", {30, 140, 880, 60});
     s.升级攻击力所需金币 =
         &文字(attack, "升级攻击力所需金币", {30, 210, 880, 70}, 44, ui::palette::kGold, Align::Center);
-    ui::button(attack, "攻击力升级按钮", {30, 310, 430, 84}, "升级", [&s] { s.攻击力升级按钮(); });
-    ui::button(attack, "一键升级攻击力", {480, 310, 430, 84}, "一键升级", [&s] { s.一键升级攻击力(); });
+    ui::button(attack, "攻击力升级按钮", {30, 310, 420, 90}, "升级", [&s] { s.攻击力升级按钮(); });
+    ui::button(attack, "一键升级攻击力", {490, 310, 420, 90}, "一键升级", [&s] { s.一键升级攻击力(); });
 
-    plat::Node& speed = ui::panel(card, "攻击速度升级", {30, 910, 940, 340}, ui::palette::kPanelLight);
+    plat::Node& speed = ui::panel(card, "攻击速度升级", {30, 900, 940, 340}, ui::palette::kPanelLight);
     s.增加的攻击速度 = &文字(speed, "增加的攻击速度", {30, 20, 880, 60});
     s.升级攻击速度所需金币 =
         &文字(speed, "升级攻击速度所需金币", {30, 90, 880, 70}, 44, ui::palette::kGold, Align::Center);
     s.疾风丹数量 = &文字(speed, "疾风丹数量", {30, 168, 880, 52}, 30, ui::palette::kTextDim, Align::Center);
-    s.升级速度按钮 = ui::button(speed, "攻击速度升级按钮", {30, 234, 430, 84}, "经验升级", [&s] {
+    s.升级速度按钮 = ui::button(speed, "攻击速度升级按钮", {30, 234, 420, 90}, "经验升级", [&s] {
                          s.攻击速度升级按钮();
                      }).button();
     s.疾风丹按钮 = ui::button(
-                       speed, "疾风丹升级按钮", {480, 234, 430, 84}, "疾风丹升级",
+                       speed, "疾风丹升级按钮", {490, 234, 420, 90}, "疾风丹升级",
                        [&s] { s.疾风丹升级按钮(); }, ui::palette::kButtonAlt)
                        .button();
 
-    plat::Node& skills = ui::panel(card, "技能", {30, 1280, 940, 390}, ui::palette::kPanelLight);
+    // Rows a finger's gap apart, so a slot's change and the next slot's never meet under a fingertip.
+    plat::Node& skills = ui::panel(card, "技能", {30, 1260, 940, 440}, ui::palette::kPanelLight);
     static constexpr const char* kSlot[] = {"技能一", "技能二", "技能三"};
     for (int i = 0; i < 3; ++i) {
-        plat::Node& row = ui::box(skills, kSlot[i], {20, 10.0f + 126 * i, 900, 120});
+        plat::Node& row = ui::box(skills, kSlot[i], {20, 10.0f + 150 * i, 900, 120});
         s.技能名称[i] = &文字(row, "名称", {0, 0, 900, 42}, 34, ui::palette::kGold);
         s.技能描述[i] = &文字(row, "描述", {0, 42, 900, 78}, 28, ui::palette::kTextDim);
     }

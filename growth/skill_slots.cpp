@@ -74,9 +74,9 @@ void shengji::加入技能栏() {
         plat::Node* row = skills->find(kRow[i]);
         if (!row) continue;
         // The texts make room for the level button; a tap anywhere on them starts a change.
-        if (plat::Node* n = row->find("名称")) n->setRect({0, 0, 680, 42});
-        if (plat::Node* n = row->find("描述")) n->setRect({0, 42, 680, 78});
-        plat::Node& tap = ui::panel(*row, kChange[i], {0, 0, 680, 120}, kClear);
+        if (plat::Node* n = row->find("名称")) n->setRect({0, 0, 672, 42});
+        if (plat::Node* n = row->find("描述")) n->setRect({0, 42, 672, 78});
+        plat::Node& tap = ui::panel(*row, kChange[i], {0, 0, 672, 120}, kClear);
         auto op = change[i];
         tap.addButton().onClick([this, op] { (this->*op)(); });
 

@@ -13,7 +13,7 @@ namespace plat::ui {
 namespace palette {
 inline constexpr Color kPanel{24, 28, 48, 235};
 inline constexpr Color kPanelLight{44, 52, 86, 255};
-inline constexpr Color kButton{196, 140, 48, 255};
+inline constexpr Color kButton{150, 92, 16, 255};  // dark enough for white captions at 4.5:1
 inline constexpr Color kButtonAlt{64, 116, 196, 255};
 inline constexpr Color kDanger{180, 58, 58, 255};
 inline constexpr Color kText{255, 255, 255, 255};

@@ -35,7 +35,7 @@ constexpr const char* k背景音乐 = "sound/背景音乐";
 constexpr float kGateTip = 1;
 constexpr float kAutoTapTip = 2;
 constexpr plat::Color kTab{30, 36, 62, 255};
-constexpr plat::Color kTabOn{196, 140, 48, 255};
+constexpr plat::Color kTabOn{150, 92, 16, 255};
 constexpr plat::Color kHintBack{12, 14, 26, 200};
 
 void 提示(const std::string& 文字, float 秒) {
@@ -83,14 +83,15 @@ annniu& annniu::创建(plat::Node& 背景) {
     m.奇物界面 = QiWu::k模板;
 
     // Two columns beside the boss, a row between the battle's own buttons, and the settings at the
-    // top right beside the diamonds.
+    // top right beside the diamonds. A fingertip (44 CSS px) is about 110 units tall and 132 wide on
+    // the narrowest phone, and the columns keep a finger's gap (8 px) to the boss's tap area.
     struct 项 {
         const char* 名称;
         const char* 文字;
         plat::Rect 位置;
         void (annniu::*操作)();
     };
-    constexpr float kL = 20, kR = 920, kW = 140, kH = 84, kY = 340, kStep = 92;
+    constexpr float kL = 16, kR = 924, kW = 140, kH = 96, kY = 336, kStep = 128;
     const 项 items[] = {
         {"载入丹药界面", "丹药", {kL, kY, kW, kH}, &annniu::载入丹药界面},
         {"载入炼丹副本", "炼丹", {kL, kY + kStep, kW, kH}, &annniu::载入炼丹副本},
@@ -98,9 +99,9 @@ annniu& annniu::创建(plat::Node& 背景) {
         {"载入奇物界面", "奇物", {kL, kY + 3 * kStep, kW, kH}, &annniu::载入奇物界面},
         {"载入历战副本", "历战", {kR, kY, kW, kH}, &annniu::载入历战副本},
         {"载入梦境副本", "梦境", {kR, kY + kStep, kW, kH}, &annniu::载入梦境副本},
-        {"自动点击", "自动点击", {360, 916, 170, 84}, &annniu::自动点击},
-        {"载入总属性加成面板", "总加成", {550, 916, 170, 84}, &annniu::载入总属性加成面板},
-        {"载入设置面板", "设置", {930, 20, 130, 80}, &annniu::载入设置面板},
+        {"自动点击", "自动点击", {288, 980, 236, 100}, &annniu::自动点击},
+        {"载入总属性加成面板", "总加成", {552, 980, 236, 100}, &annniu::载入总属性加成面板},
+        {"载入设置面板", "设置", {924, 10, 140, 100}, &annniu::载入设置面板},
     };
     for (const 项& it : items) {
         auto op = it.操作;
@@ -227,8 +228,9 @@ void annniu::自动点击() {
     static constexpr const char* kCaption[] = {"角色", "灵气", "英雄", "装备", "商店"};
     plat::Ref<plat::Toggle>* fields[] = {&b.角色按钮, &b.灵气按钮, &b.英雄按钮, &b.装备按钮, &b.商店按钮};
     for (int k = 0; k < 5; ++k) {
-        plat::Node& tab = ui::panel(bar, kName[k], {8.0f + 214 * float(k), 10, 206, 104}, kTab);
-        ui::label(tab, "文本", {0, 0, 206, 104}, kCaption[k], 40);
+        // A finger's gap (8 CSS px) between the tabs.
+        plat::Node& tab = ui::panel(bar, kName[k], {12.0f + 216 * float(k), 10, 192, 104}, kTab);
+        ui::label(tab, "文本", {0, 0, 192, 104}, kCaption[k], 40);
         plat::Toggle& t = tab.addToggle();
         *fields[k] = &t;
         t.onChange([&b, k](bool on) {
@@ -243,9 +245,9 @@ void annniu::自动点击() {
     for (plat::Node* n : 附属)
         if (n) b.角色界面附属.push_back(&视图组(*n));
     // The hint line belongs to the battle, between its health bar and its buttons, on a backdrop of its
-    // own so that it reads over the battle's background.
+    // own so that it reads over the battle's background; two lines tall, as the longer tips wrap.
     if (plat::Node* battle = 背景.find("zhandou")) {
-        plat::Node& hint = ui::panel(*battle, "提示文本", {40, 866, 1000, 44}, kHintBack);
+        plat::Node& hint = ui::panel(*battle, "提示文本", {184, 862, 712, 100}, kHintBack);
         plat::Text& t = hint.addText();
         t.setText(k随机提示[0]);
         t.setFontSize(28);

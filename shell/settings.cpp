@@ -41,11 +41,12 @@ constexpr plat::Color kRow{44, 52, 86, 255};
     return 声音::音效 ? 声音::音效 : 音频播放器{&e.audio(), false};
 }
 
-// One row of the card: a name on the left and, on the right, the toggle the row is about.
+// One row of the card: a name on the left and, on the right, the toggle the row is about. The toggle
+// takes the row's whole height and a wide strip of it, a fingertip's touch on the narrowest phone.
 plat::Toggle& 开关行(plat::Node& card, const char* name, float y, const char* caption) {
-    plat::Node& row = ui::panel(card, std::string(name) + "行", {40, y, 840, 104}, kRow);
-    ui::label(row, "名称", {30, 0, 600, 104}, caption, 36, ui::palette::kText, Align::Left);
-    plat::Node& t = ui::box(row, name, {690, 12, 120, 80});
+    plat::Node& row = ui::panel(card, std::string(name) + "行", {40, y, 840, 110}, kRow);
+    ui::label(row, "名称", {30, 0, 600, 110}, caption, 36, ui::palette::kText, Align::Left);
+    plat::Node& t = ui::box(row, name, {680, 0, 160, 110});
     return t.addToggle();
 }
 
@@ -53,11 +54,12 @@ plat::Toggle& 开关行(plat::Node& card, const char* name, float y, const char*
 plat::Toggle& 声音行(plat::Node& card, const char* name, float y, const char* caption,
                      plat::Ref<plat::Image>* picture, plat::Ref<plat::Slider>* slider,
                      const char* sliderName) {
-    plat::Node& row = ui::panel(card, std::string(name) + "行", {40, y, 840, 190}, kRow);
-    *picture = ui::picture(row, "图片", {24, 16, 72, 72}, {}).image();
-    ui::label(row, "名称", {116, 4, 500, 96}, caption, 36, ui::palette::kText, Align::Left);
-    plat::Toggle& toggle = ui::box(row, name, {690, 12, 120, 80}).addToggle();
-    plat::Node& s = ui::box(row, sliderName, {40, 112, 760, 64});
+    // The slider a finger's gap below the toggle, so a touch meant for one never reaches the other.
+    plat::Node& row = ui::panel(card, std::string(name) + "行", {40, y, 840, 230}, kRow);
+    *picture = ui::picture(row, "图片", {24, 19, 72, 72}, {}).image();
+    ui::label(row, "名称", {116, 0, 500, 110}, caption, 36, ui::palette::kText, Align::Left);
+    plat::Toggle& toggle = ui::box(row, name, {680, 0, 160, 110}).addToggle();
+    plat::Node& s = ui::box(row, sliderName, {40, 144, 760, 80});
     *slider = &s.addSlider();
     (*slider)->setRange(0, 1);
     return toggle;
@@ -66,10 +68,10 @@ plat::Toggle& 声音行(plat::Node& card, const char* name, float y, const char*
 // A row whose button steps through a few choices and names the one in force.
 plat::Text& 选择行(plat::Node& card, const char* name, float y, const char* caption,
                    std::function<void()> next) {
-    plat::Node& row = ui::panel(card, std::string(name) + "行", {40, y, 840, 104}, kRow);
-    ui::label(row, "名称", {30, 0, 400, 104}, caption, 36, ui::palette::kText, Align::Left);
+    plat::Node& row = ui::panel(card, std::string(name) + "行", {40, y, 840, 110}, kRow);
+    ui::label(row, "名称", {30, 0, 400, 110}, caption, 36, ui::palette::kText, Align::Left);
     plat::Node& b =
-        ui::button(row, name, {440, 12, 370, 80}, "", std::move(next), ui::palette::kButtonAlt, 32);
+        ui::button(row, name, {440, 0, 400, 110}, "", std::move(next), ui::palette::kButtonAlt, 32);
     return *ui::caption(b);
 }
 
@@ -89,7 +91,7 @@ void 设置::注册模板(plat::Engine& engine) {
     engine.registerTemplate(k模板, [](plat::Node& parent) -> plat::Node& {
         plat::Node& root = ui::modal(parent, "设置");
         设置& p = root.addComponent<设置>();
-        plat::Node& card = ui::panel(root, "面板", {80, 60, 920, 1800}, ui::palette::kPanel);
+        plat::Node& card = ui::panel(root, "面板", {80, 5, 920, 1910}, ui::palette::kPanel);
         ui::panel(card, "标题栏", {0, 0, 920, 110}, ui::palette::kPanelLight);
         ui::label(card, "标题", {0, 10, 920, 90}, "设置", 50, ui::palette::kGold);
         ui::button(
@@ -97,19 +99,19 @@ void 设置::注册模板(plat::Engine& engine) {
 
         p.背景音乐选中框 = &声音行(card, "背景音乐选中框", 140, "背景音乐", &p.音乐图片, &p.背景音乐滑动条,
                                    "背景音乐滑动条");
-        p.背景音效选中框 = &声音行(card, "背景音效选中框", 350, "游戏音效", &p.音效图片, &p.背景音效滑动条,
+        p.背景音效选中框 = &声音行(card, "背景音效选中框", 400, "游戏音效", &p.音效图片, &p.背景音效滑动条,
                                    "背景音效滑动条");
-        p.低损耗模式选中框 = &开关行(card, "低损耗模式选中框", 560, "低消耗模式");
-        ui::label(card, "低损耗说明", {60, 668, 800, 50}, "减少画面刷新，关闭受击动画与伤害数字", 28,
+        p.低损耗模式选中框 = &开关行(card, "低损耗模式选中框", 660, "低消耗模式");
+        ui::label(card, "低损耗说明", {60, 776, 800, 50}, "减少画面刷新，关闭受击动画与伤害数字", 28,
                   ui::palette::kTextDim, Align::Left);
-        p.过关提示选中框 = &开关行(card, "过关提示选中框", 730, "关闭过关提示");
-        p.自动升级选中框 = &开关行(card, "自动升级选中框", 854, "自动升级攻速");
-        p.自动使用疾风丹选中框 = &开关行(card, "自动使用疾风丹选中框", 978, "自动使用疾风丹");
+        p.过关提示选中框 = &开关行(card, "过关提示选中框", 840, "关闭过关提示");
+        p.自动升级选中框 = &开关行(card, "自动升级选中框", 974, "自动升级攻速");
+        p.自动使用疾风丹选中框 = &开关行(card, "自动使用疾风丹选中框", 1108, "自动使用疾风丹");
 
-        p.数字记法按钮 = &选择行(card, "数字记法", 1100, "数字显示", [&p] { p.切换数字记法(); });
-        p.文字大小按钮 = &选择行(card, "文字大小", 1224, "文字大小", [&p] { p.切换文字大小(); });
+        p.数字记法按钮 = &选择行(card, "数字记法", 1242, "数字显示", [&p] { p.切换数字记法(); });
+        p.文字大小按钮 = &选择行(card, "文字大小", 1376, "文字大小", [&p] { p.切换文字大小(); });
 
-        ui::label(card, "其他", {40, 1346, 840, 60}, "存档与礼包", 32, ui::palette::kTextDim, Align::Left);
+        ui::label(card, "其他", {40, 1496, 840, 56}, "存档与礼包", 32, ui::palette::kTextDim, Align::Left);
         const std::pair<const char*, const char*> links[] = {{"打开云存档", "云存档"},
                                                              {"打开礼包码", "礼包码"},
                                                              {"打开存档备份", "存档备份"},
@@ -119,14 +121,14 @@ void 设置::注册模板(plat::Engine& engine) {
                                   &设置::打开离线记录, &设置::打开导出导入};
         for (size_t i = 0; i < std::size(links); ++i)
             ui::button(
-                card, links[i].first, {40 + 170 * float(i), 1416, 160, 110}, links[i].second,
+                card, links[i].first, {40 + 172 * float(i), 1562, 148, 110}, links[i].second,
                 [&p, f = open[i]] { (p.*f)(); }, ui::palette::kButtonAlt, 34);
-        ui::label(card, "说明", {40, 1546, 840, 100},
+        ui::label(card, "说明", {40, 1680, 840, 96},
                   "设置即时生效并随存档保存。\n低消耗模式适合手机卡顿或长时间挂机时开启。", 30,
                   ui::palette::kTextDim, Align::Center);
         // Apart from the buttons above and in words, since it ends the game.
         ui::button(
-            card, "退出游戏", {40, 1666, 840, 110}, "保存并退出游戏", [&p] { p.退出游戏(); },
+            card, "退出游戏", {40, 1790, 840, 110}, "保存并退出游戏", [&p] { p.退出游戏(); },
             ui::palette::kDanger, 38);
         return root;
     });
