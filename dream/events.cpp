@@ -61,7 +61,7 @@ ShanDian& ShanDian::创建(plat::Node& root) {
     ui::panel(root, "背景", {0, 0, 1080, 1500}, {26, 34, 56, 255});
     ShanDian& s = root.addComponent<ShanDian>();
     文本(root, "标题", {40, 20, 500, 70}, "梦境商店", 52, plat::Align::Left, colour::kGold);
-    s.魂力文本 = &文本(root, "魂力文本", {540, 28, 500, 60}, "", 36, plat::Align::Right, colour::kViolet);
+    s.魂力文本 = &文本(root, "魂力文本", {540, 28, 500, 60}, "", 36, plat::Align::Right, colour::kVioletText);
 
     static constexpr const char* kSkillNames[] = {"出售技能一", "出售技能二", "出售技能三", "出售技能四"};
     static constexpr const char* kExtraNames[] = {"额外出售技能一", "额外出售技能二", "额外出售技能三",

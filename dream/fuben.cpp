@@ -91,7 +91,7 @@ FuBen& FuBen::创建(plat::Node& root) {
     f.攻击力文本 = &文本(head, "攻击力文本", {560, 136, 500, 46}, "", 32, plat::Align::Left, colour::kRed);
     f.防御力文本 = &文本(head, "防御力文本", {40, 188, 500, 46}, "", 32);
     f.攻击速度文本 = &文本(head, "攻击速度文本", {560, 188, 500, 46}, "", 32);
-    f.魂力文本 = &文本(head, "魂力文本", {40, 240, 1000, 46}, "", 32, plat::Align::Left, colour::kViolet);
+    f.魂力文本 = &文本(head, "魂力文本", {40, 240, 1000, 46}, "", 32, plat::Align::Left, colour::kVioletText);
     按钮(
         head, "查看技能", {40, 300, 300, 84}, "查看技能", [&f] { f.查看技能(); },
         plat::ui::palette::kButtonAlt);

@@ -15,11 +15,12 @@ namespace game::dream_ui {
 namespace ui = plat::ui;
 
 namespace colour {
-inline constexpr plat::Color kNight{16, 14, 34, 255};     // backdrop of the run
-inline constexpr plat::Color kPanel{34, 30, 64, 255};     // panels over it
-inline constexpr plat::Color kCard{56, 48, 98, 255};      // cards and slots
-inline constexpr plat::Color kCardDim{40, 36, 66, 255};   // a slot with nothing in it
-inline constexpr plat::Color kViolet{150, 96, 220, 255};  // the dream's accent
+inline constexpr plat::Color kNight{16, 14, 34, 255};          // backdrop of the run
+inline constexpr plat::Color kPanel{34, 30, 64, 255};          // panels over it
+inline constexpr plat::Color kCard{56, 48, 98, 255};           // cards and slots
+inline constexpr plat::Color kCardDim{40, 36, 66, 255};        // a slot with nothing in it
+inline constexpr plat::Color kViolet{120, 72, 190, 255};       // the dream's accent, under white captions
+inline constexpr plat::Color kVioletText{182, 140, 240, 255};  // the accent as text on the dark panels
 inline constexpr plat::Color kGold{255, 214, 90, 255};
 inline constexpr plat::Color kText{240, 236, 255, 255};
 inline constexpr plat::Color kDim{186, 180, 214, 255};

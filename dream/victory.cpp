@@ -171,7 +171,7 @@ void ZhanDouChengGong::发一张牌() {
     ZhandouJiNeng& c = card.addComponent<ZhandouJiNeng>();
     c.技能类型 = type;
     c.技能下标 = row;
-    文本(card, "技能类型", {20, 14, 120, 44}, 类型名称(type), 28, plat::Align::Center, colour::kViolet);
+    文本(card, "技能类型", {20, 14, 120, 44}, 类型名称(type), 28, plat::Align::Center, colour::kVioletText);
     c.技能名文本 = &文本(card, "技能名文本", {150, 10, 500, 50}, "", 36, plat::Align::Left, colour::kGold);
     c.技能说明文本 =
         &文本(card, "技能说明文本", {20, 66, 700, 116}, "", 28, plat::Align::Left, colour::kText);

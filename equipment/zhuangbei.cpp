@@ -30,7 +30,8 @@ constexpr plat::Color kTabOn = ui::palette::kButton;
 
 // Grid geometry: five columns; six rows fill the view, so a full bag needs no scrolling.
 constexpr int kColumns = 5;
-constexpr float kCellW = 192, kCellH = 232, kPitchX = 202, kPitchY = 240;
+// A cell's picture and its 装备 button are both fingertip-sized, a finger apart from the next row.
+constexpr float kCellW = 192, kCellH = 292, kPitchX = 202, kPitchY = 320;
 constexpr float kViewH = 1440;
 
 struct 宝箱样式 {
@@ -40,15 +41,15 @@ struct 宝箱样式 {
 };
 constexpr 宝箱样式 k宝箱样式[k宝箱种类] = {
     {"木质宝箱", "1条70%  2条20%\n3条9%  4条1%", {222, 184, 135, 255}},
-    {"青铜宝箱", "1条50%  2条30%\n3条10%  4条10%", {205, 127, 50, 255}},
+    {"青铜宝箱", "1条50%  2条30%\n3条10%  4条10%", {224, 152, 84, 255}},
     {"黄金宝箱", "1条20%  2条30%\n3条20%  4条30%", {255, 214, 90, 255}},
     {"钻石宝箱", "1条10%  2条10%\n3条20%  4条60%", {0, 255, 255, 255}},
 };
 
 plat::Toggle& 标签页(plat::Node& parent, const char* name, const char* caption, float x) {
-    plat::Node& n = ui::panel(parent, name, {x, 0, 165, 96}, kTabOff);
-    // The caption keeps clear of the check mark a toggle shows at its left.
-    文本(n, "文本", {48, 0, 117, 96}, caption, 36, plat::Align::Center);
+    plat::Node& n = ui::panel(parent, name, {x, 0, 150, 96}, kTabOff);
+    // The tab's colour tells which one is on (the page draws no check mark on tabs).
+    文本(n, "文本", {0, 0, 150, 96}, caption, 36, plat::Align::Center);
     return n.addToggle();
 }
 
@@ -95,21 +96,21 @@ zhuangbei& 建格子(plat::Node& grid, int i, const 装备界面控件& w) {
     zhuangbei& c = cell.addComponent<zhuangbei>();
     c.下标 = i;
     c.界面 = w;
-    plat::Node& frame = ui::panel(cell, "装备图片框", {21, 0, 150, 150}, c.白色);
+    plat::Node& frame = ui::panel(cell, "装备图片框", {21, 0, 150, 140}, c.白色);
     c.装备图片框 = frame.image();
-    ui::panel(frame, "底", {6, 6, 138, 138}, kCellBack);
-    c.装备图片 = ui::picture(frame, "装备图片", {11, 11, 128, 128}, "").image();
-    c.装备等级 = &文本(frame, "装备等级", {6, 108, 138, 36}, "", 28, plat::Align::Right);
+    ui::panel(frame, "底", {6, 6, 138, 128}, kCellBack);
+    c.装备图片 = ui::picture(frame, "装备图片", {16, 11, 118, 118}, "").image();
+    c.装备等级 = &文本(frame, "装备等级", {6, 98, 138, 36}, "", 28, plat::Align::Right);
     c.品质 = &品质标记(frame, {6, 6, 72, 38}, 28);
-    c.名称底 = ui::panel(cell, "名称底", {4, 151, kCellW - 8, 36}, {0, 0, 0, 0}).image();
-    c.装备名称 = &文本(cell, "装备名称", {0, 150, kCellW, 38}, "", 28, plat::Align::Center);
+    c.名称底 = ui::panel(cell, "名称底", {4, 141, kCellW - 8, 44}, {0, 0, 0, 0}).image();
+    c.装备名称 = &文本(cell, "装备名称", {0, 140, kCellW, 46}, "", 28, plat::Align::Center);
     // Over the frame: a tap on the item opens its details.
-    plat::Node& view = ui::panel(cell, "查看装备属性", {21, 0, 150, 150}, {0, 0, 0, 0});
+    plat::Node& view = ui::panel(cell, "查看装备属性", {21, 0, 150, 140}, {0, 0, 0, 0});
     按钮(view, [&c] { c.查看装备属性(c.下标); });
 
-    plat::Node& equip = ui::picture(cell, "装备按钮", {16, 188, 160, 44}, "UI/UI_Button_Orange");
+    plat::Node& equip = ui::picture(cell, "装备按钮", {16, 196, 160, 96}, "UI/UI_Button_Orange");
     按钮(equip, [&c] { c.携带装备(c.下标); });
-    文本(equip, "装备文字", {0, 0, 160, 44}, "装备", 28, plat::Align::Center, c.黑色);
+    文本(equip, "装备文字", {0, 0, 160, 96}, "装备", 28, plat::Align::Center, c.黑色);
     c.装备按钮 = &equip;
     return c;
 }
@@ -137,13 +138,14 @@ plat::Node& zhuangbei::创建界面(plat::Node& parent) {
     文本(root, "背包说明", {640, 150, 130, 60}, "背包:", 34);
     w.背包上限 = &文本(root, "背包上限", {770, 150, 270, 60}, "", 34);
 
-    plat::Node& tabs = ui::box(root, "标签", {30, 240, 1020, 96});
+    // A finger's gap (8 CSS px) between the tabs and from the page below them.
+    plat::Node& tabs = ui::box(root, "标签", {30, 214, 1020, 96});
     w.宝箱是否选中 = &标签页(tabs, "宝箱是否选中", "宝箱", 0);
-    w.武器是否选中 = &标签页(tabs, "武器是否选中", "武器", 171);
-    w.衣服是否选中 = &标签页(tabs, "衣服是否选中", "衣服", 342);
-    w.裤子是否选中 = &标签页(tabs, "裤子是否选中", "裤子", 513);
-    w.鞋子是否选中 = &标签页(tabs, "鞋子是否选中", "鞋子", 684);
-    w.手套是否选中 = &标签页(tabs, "手套是否选中", "手套", 855);
+    w.武器是否选中 = &标签页(tabs, "武器是否选中", "武器", 174);
+    w.衣服是否选中 = &标签页(tabs, "衣服是否选中", "衣服", 348);
+    w.裤子是否选中 = &标签页(tabs, "裤子是否选中", "裤子", 522);
+    w.鞋子是否选中 = &标签页(tabs, "鞋子是否选中", "鞋子", 696);
+    w.手套是否选中 = &标签页(tabs, "手套是否选中", "手套", 870);
     w.宝箱是否选中->setOnWithoutNotify(true);
 
     // The cells' operations are reached through the first cell; every cell would do.

@@ -110,7 +110,7 @@ int 一键升级聚灵阵(基础& r, int k) {
     for (int k = 0; k < k品阶数; ++k) {
         plat::Node& cell =
             ui::panel(card, "品阶" + std::to_string(k),
-                      {30.0f + 330 * (k % 3), 410.0f + 290 * (k / 3), 320, 270}, ui::palette::kPanelLight);
+                      {30.0f + 330 * (k % 3), 410.0f + 290 * (k / 3), 306, 270}, ui::palette::kPanelLight);
         plat::Toggle& t = cell.addToggle();
         p.品阶[size_t(k)] = &t;
         t.onChange([&p, k](bool on) { p.选择(k, on); });
@@ -130,9 +130,9 @@ int 一键升级聚灵阵(基础& r, int k) {
     ui::picture(detail, "混沌之气价格图标", {480, 240, 70, 70}, "UI/Quest_115");
     p.混沌之气价格 = &文字(detail, "混沌之气价格", {560, 240, 390, 70}, {}, 36);
     ui::button(
-        detail, "升级", {30, 350, 450, 110}, "开启", [&p] { p.升级(); }, ui::palette::kButton, 40);
+        detail, "升级", {30, 350, 440, 110}, "开启", [&p] { p.升级(); }, ui::palette::kButton, 40);
     ui::button(
-        detail, "一键升级", {500, 350, 450, 110}, "一键升级", [&p] { p.一键升级(); }, ui::palette::kButtonAlt,
+        detail, "一键升级", {510, 350, 440, 110}, "一键升级", [&p] { p.一键升级(); }, ui::palette::kButtonAlt,
         40);
     文字(detail, "说明", {30, 500, 920, 170},
          "聚灵阵每隔一段时间汇集混沌之气，等级越高汇集越多。\n高品聚灵阵需要消耗下一品阶的混沌之气。", 30,

@@ -85,7 +85,7 @@ LianYao& LianYao::创建(plat::Node& parent) {
         void (LianYao::*one)() = w.单次操作;
         void (LianYao::*many)() = w.批量操作;
         ui::button(
-            row, w.单次, {490, 104, 250, 84}, "升1级", [&p, one] { (p.*one)(); }, ui::palette::kButton, 34);
+            row, w.单次, {470, 104, 250, 84}, "升1级", [&p, one] { (p.*one)(); }, ui::palette::kButton, 34);
         ui::button(
             row, w.批量, {756, 104, 250, 84}, "升" + std::to_string(line.批量级数) + "级",
             [&p, many] { (p.*many)(); }, ui::palette::kButtonAlt, 34);

@@ -116,7 +116,7 @@ shengji& shengji::创建(plat::Node& parent) {
     plat::Node& skills = ui::panel(card, "技能", {30, 1260, 940, 440}, ui::palette::kPanelLight);
     static constexpr const char* kSlot[] = {"技能一", "技能二", "技能三"};
     for (int i = 0; i < 3; ++i) {
-        plat::Node& row = ui::box(skills, kSlot[i], {20, 10.0f + 150 * i, 900, 120});
+        plat::Node& row = ui::box(skills, kSlot[i], {20, 10.0f + 146 * i, 900, 120});
         s.技能名称[i] = &文字(row, "名称", {0, 0, 900, 42}, 34, ui::palette::kGold);
         s.技能描述[i] = &文字(row, "描述", {0, 42, 900, 78}, 28, ui::palette::kTextDim);
     }

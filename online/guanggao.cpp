@@ -216,7 +216,7 @@ void 广告播放器::广告奖励获取(int kind) {
     for (int i = 0; i < 7; ++i) {
         const 商品& g = k商品[i];
         plat::Node& row =
-            ui::panel(card, "商品" + std::to_string(i + 1), {30, 760 + 122.0f * float(i), 960, 112},
+            ui::panel(card, "商品" + std::to_string(i + 1), {30, 750 + 128.0f * float(i), 960, 108},
                       i % 2 ? ui::palette::kPanel : ui::palette::kPanelLight);
         ui::label(row, "名称", {20, 6, 440, 52}, g.名称, 36, ui::palette::kText, plat::Align::Left);
         ui::label(row, "说明", {20, 58, 440, 48}, g.说明, 28, ui::palette::kTextDim, plat::Align::Left);
@@ -232,11 +232,11 @@ void 广告播放器::广告奖励获取(int kind) {
         if (i == 2) p.装备需要的钻石文本 = price;
         const int id = i + 1;
         ui::button(
-            row, "钻石购买" + std::to_string(id), {730, 14, 210, 84}, "购买", [&p, id] { p.钻石购买(id); },
+            row, "钻石购买" + std::to_string(id), {730, 0, 210, 108}, "购买", [&p, id] { p.钻石购买(id); },
             ui::palette::kButtonAlt, 36);
     }
     ui::button(
-        card, "关闭按钮", {360, 1630, 300, 100}, "关闭", [&p] { p.关闭按钮(); }, ui::palette::kDanger, 40);
+        card, "关闭按钮", {360, 1650, 300, 100}, "关闭", [&p] { p.关闭按钮(); }, ui::palette::kDanger, 40);
     return p;
 }
 

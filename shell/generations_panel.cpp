@@ -19,7 +19,7 @@ using plat::Align;
 
 constexpr plat::Color kRow{44, 52, 86, 255};
 constexpr float kFirstRow = 230;
-constexpr float kRowStep = 100;
+constexpr float kRowStep = 130;  // a fingertip's row and a finger's gap
 
 std::string 行名(int i) {
     return "存档备份" + std::to_string(i);
@@ -40,10 +40,10 @@ void 存档备份::注册模板(plat::Engine& engine) {
         ui::label(card, "说明", {40, 130, 840, 80}, "游戏每隔一段时间留下一份存档，可回到较早的进度。", 30,
                   ui::palette::kTextDim, Align::Center);
         for (int i = 0; i < k最多行数; ++i) {
-            plat::Node& row = ui::panel(card, 行名(i), {40, kFirstRow + i * kRowStep, 840, 88}, kRow);
+            plat::Node& row = ui::panel(card, 行名(i), {40, kFirstRow + i * kRowStep, 840, 110}, kRow);
             ui::label(row, "时间", {24, 0, 560, 88}, "", 32, ui::palette::kText, Align::Left);
             ui::button(
-                row, "恢复", {640, 10, 180, 68}, "恢复", [&p, i] { p.选择(i); }, ui::palette::kButtonAlt, 30);
+                row, "恢复", {640, 0, 200, 110}, "恢复", [&p, i] { p.选择(i); }, ui::palette::kButtonAlt, 30);
             row.setActive(false);
         }
         ui::label(card, "无备份", {40, kFirstRow, 840, 88}, "暂无存档备份，游戏进行一段时间后会自动留存。",

@@ -1,5 +1,6 @@
 // What a phone screen must give its player, checked on the page as it is drawn now: every control takes
-// a fingertip (44 × 44 CSS px) and stands apart from the next (8 px), every text is at least 12 px,
+// a fingertip (44 × 44 CSS px) and stands apart from the next (8 px; scrollbars only show where a list
+// is, since lists scroll by a swipe on their content), every text is at least 12 px,
 // reads against what is behind it (4.5:1, 3:1 for large text), stays inside its box and under nothing
 // else, and no band of the screen is left empty. `auditScreen(page)` returns the faults found, each
 // naming the node; what lies under an open dialog's shade is that dialog's backdrop, not the screen.
@@ -45,8 +46,14 @@ function collect(limits) {
     return al <= bl + 0.5 && at <= bt + 0.5 && ar >= br - 0.5 && ab >= bb - 0.5;
   };
   const onScreen = (r) => r.width > 0.5 && r.height > 0.5 && r.right > 0 && r.bottom > 0 && r.left < vw && r.top < vh;
-  // Floating damage numbers drift where they like for half a second.
-  const drifting = (el) => !!el.closest('[data-name="伤害显示"]');
+  // Floating damage numbers drift where they like for half a second, and a list's rows scroll partly
+  // out of its view (under the header above it, say) on their way.
+  const drifting = (el) => {
+    if (el.closest('[data-name="伤害显示"]')) return true;
+    const content = el.closest('[data-name="内容"]');
+    const view = content?.parentElement?.closest('.n');
+    return !!view && !contains(view.getBoundingClientRect(), el.getBoundingClientRect());
+  };
 
   // A dialog's shade: a node that blocks input below it and covers (nearly) the whole canvas.
   const canvasBox = canvasEl.getBoundingClientRect();
@@ -76,10 +83,20 @@ function collect(limits) {
   // The page's own sheet takes the rule: its content policy refuses inline styles.
   const sheet = document.styleSheets[0];
   const probe = sheet.insertRule('#canvas, #canvas * { pointer-events: auto !important; }', sheet.cssRules.length);
-  // The topmost drawing at a point, or null.
-  const topDrawing = (x, y) => {
-    for (const el of document.elementsFromPoint(x, y)) if (drawing(el)) return el;
-    return null;
+  // What draws above `self` (an element of node `node`, with box `box`) at a point: `beneath` when a
+  // dialog's shade or a page or panel laid over the whole box hides it (it belongs to the screen
+  // below), else the first other node drawn over it as `cover`.
+  const layersAbove = (x, y, self, node, box) => {
+    let cover = null;
+    for (const el of document.elementsFromPoint(x, y)) {
+      if (el === self || self.contains(el)) break;
+      if (!drawing(el)) continue;
+      const owner = nodeOf(el);
+      if (!owner || owner.contains(node)) continue;
+      if (shadeAbove(owner, node) || contains(owner.getBoundingClientRect(), box)) return { beneath: true };
+      cover = cover || owner;
+    }
+    return { cover };
   };
 
   const texts = [];
@@ -102,20 +119,9 @@ function collect(limits) {
     let beneath = false;
     let cover = null;
     for (const [x, y] of points) {
-      const top = topDrawing(x, y);
-      if (!top || span.contains(top)) continue;
-      const owner = nodeOf(top);
-      if (shadeAbove(owner, node)) {
-        beneath = true;
-        break;
-      }
-      if (!owner || owner.contains(node)) continue;
-      // A page or panel laid over the whole text hides it: the text is the screen's below.
-      if (contains(owner.getBoundingClientRect(), r)) {
-        beneath = true;
-        break;
-      }
-      cover = owner;
+      const above = layersAbove(x, y, span, node, r);
+      if (above.beneath) beneath = true;
+      else if (above.cover && !cover) cover = above.cover;
     }
     if (beneath) continue;
     glyphRects.push(r);
@@ -145,12 +151,23 @@ function collect(limits) {
       });
     }
   }
+  // Controls hidden by a dialog or a page over them are the screen below's.
+  const hidden = new Set();
+  for (const el of canvasEl.querySelectorAll('.n.btn, .n.tg, .n.slider, .n.ptr, .in')) {
+    const n = nodeOf(el);
+    const r = el.getBoundingClientRect();
+    if (!n || !onScreen(r)) continue;
+    const cx = r.left + r.width / 2;
+    const cy = r.top + r.height / 2;
+    if (cx < 0 || cy < 0 || cx >= vw || cy >= vh) continue;
+    if (layersAbove(cx, cy, el, n, r).beneath) hidden.add(el);
+  }
   sheet.deleteRule(probe);
 
   // Controls, with the touch each takes: what a tap at points over a 44-px square around its middle
   // (or over the control, if larger) reaches must be the control.
   const targets = [];
-  for (const el of canvasEl.querySelectorAll('.n.btn, .n.tg, .n.slider, .n.scroll, .n.ptr, .in')) {
+  for (const el of canvasEl.querySelectorAll('.n.btn, .n.tg, .n.slider, .n.ptr, .in')) {
     const n = nodeOf(el);
     if (!n || n.closest('.nohit, .gdis') || drifting(n) || opacityOf(n) < 0.05) continue;
     const r = el.getBoundingClientRect();
@@ -158,10 +175,7 @@ function collect(limits) {
     const cx = r.left + r.width / 2;
     const cy = r.top + r.height / 2;
     if (cx < 0 || cy < 0 || cx >= vw || cy >= vh) continue;
-    const centre = nodeOf(document.elementFromPoint(cx, cy));
-    if (centre && shadeAbove(centre, n)) continue;
-    // Under a page or panel laid over it whole: a control of the screen below.
-    if (centre && !n.contains(centre) && !centre.contains(n) && contains(centre.getBoundingClientRect(), r)) continue;
+    if (hidden.has(el)) continue;
     const w = Math.max(r.width, limits.minTarget);
     const h = Math.max(r.height, limits.minTarget);
     const hit = [cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2];
@@ -176,7 +190,7 @@ function collect(limits) {
         const owner = nodeOf(at);
         if (owner && n.contains(owner)) continue;
         // A smaller control laid on this one (a button on its row) rightly takes its own taps.
-        const laid = owner?.closest('.n.btn, .n.tg, .n.slider, .n.scroll, .n.ptr');
+        const laid = owner?.closest('.n.btn, .n.tg, .n.slider, .n.ptr');
         if (laid && contains(r, laid.getBoundingClientRect())) continue;
         missed = at && owner ? label(owner) : at ? at.id || at.tagName.toLowerCase() : 'nothing';
       }

@@ -2,9 +2,9 @@
 // 430×932 on each screen, and on each the phone checks of tests/screen_audit.mjs. A fault names the
 // screen, the size and the node; the pictures go to <build>/screen-walk/.
 //
-// Text sizes and empty bands are held on every screen now; the other checks are written to
+// Every check but texts kept inside their boxes is held on every screen now; those are written to
 // <build>/screen-walk/faults.txt and counted in the output, and fail the walk with IDLE_WALK_STRICT=1
-// (the screens do not all meet them yet).
+// (a skill's description and two shop lines still wrap past their boxes on the narrower phones).
 //
 // IDLE_WALK_SETUP is a JSON array of driver requests run before the walk over the prepared player (a
 // setting to walk the screens in, say); IDLE_WALK_LABEL names such a walk in the picture names.
@@ -31,7 +31,14 @@ const sizes = process.env.IDLE_WALK_SIZES
       { width: 430, height: 932 },
     ];
 const strict = process.env.IDLE_WALK_STRICT === '1';
-const held = new Set(['text size', 'empty band']);
+const held = new Set([
+  'text size',
+  'empty band',
+  'touch target under 44×44 px',
+  'targets closer than 8 px',
+  'contrast',
+  'text under another widget',
+]);
 const walkLabel = process.env.IDLE_WALK_LABEL || '';
 const setup = JSON.parse(process.env.IDLE_WALK_SETUP || '[]');
 // IDLE_WALK_BASELINE names the faults.txt of a walk with the default settings: a text outside its box
@@ -113,7 +120,6 @@ const dream = '背景/FuBen';
 
 // The walk: each screen's name, the taps (or tab toggles) that open it from the one before, and the
 // node that shows once it is open. After the last screen of a group the taps in `close` go back.
-// Every screen must open, but for the one marked optional.
 const walk = [
   { name: 'battle' },
   { name: 'damage-panel', open: ['背景/zhandou/载入伤害计算面板'], shows: '背景/shanghaijisuan', close: ['背景/shanghaijisuan/关闭面板'] },
@@ -144,8 +150,9 @@ const walk = [
   { name: 'recruit-card', open: ['背景/yongbing/购买提示/面板/确定购买'], shows: '背景/yongbingxianshi/面板', close: ['背景/yongbingxianshi/面板/退出'] },
   { name: 'chests', toggle: '背景/底部按钮/装备按钮', shows: bag },
   { name: 'chest-opened', open: [`${bag}/宝箱阴影/装备获取界面/宝箱0/选择得宝箱0`], shows: '背景/zhuangbeixianshi/点击任意出', close: ['背景/zhuangbeixianshi/点击任意出'] },
-  { name: 'bag', toggle: `${bag}/标签/武器是否选中`, shows: bag },
-  { name: 'equipment-detail', open: [`${bag}/装备阴影/格子/内容/zhuangbei0/查看装备属性`], shows: '背景/zhuangbeishuxingxianshi/面板', close: ['back'], optional: true },
+  // The walk's chests give trousers among the first pieces, and no weapon.
+  { name: 'bag', toggle: `${bag}/标签/裤子是否选中`, shows: bag },
+  { name: 'equipment-detail', open: [`${bag}/装备阴影/格子/内容/zhuangbei0/查看装备属性`], shows: '背景/zhuangbeishuxingxianshi/面板', close: ['back'] },
   { name: 'shop-tab', toggle: '背景/底部按钮/商店按钮', close: [{ toggle: '背景/底部按钮/角色按钮' }] },
   { name: 'trial-entry', open: ['背景/载入历战副本'], shows: trialEntry },
   { name: 'trial-battle', open: [...[1, 2, 3, 4, 5].map((i) => `${trialEntry}/列表/内容/坐标标识/ZaiRuJueSe${i}/选中角色`), `${trialEntry}/进入副本`], shows: '背景/LiZhan' },
@@ -224,8 +231,7 @@ test('every screen fits a phone: touch targets, text, contrast, boxes and the wh
       if (screen.shows) await shown(screen.shows);
       await settle(screen.settle || 200);
     } catch (e) {
-      // An optional screen depends on what the walk's chests happened to give.
-      (screen.optional ? pending : skipped).push(`${screen.name}: could not be opened (${e.message.split('\n')[0]})`);
+      skipped.push(`${screen.name}: could not be opened (${e.message.split('\n')[0]})`);
       continue;
     }
     n++;
