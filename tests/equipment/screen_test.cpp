@@ -57,19 +57,23 @@ TEST_F(EquipmentScreen, ScreenLayoutFitsThePortraitCanvasWithReadableText) {
     ASSERT_EQ(found("zhuangbeixianshi"), 1);
 
     std::set<std::string> names;
-    std::function<void(const plat::Node&, float, float)> walk = [&](const plat::Node& n, float x, float y) {
+    // The bag's rows run on below its view, to be scrolled up: across they fit like the rest.
+    std::function<void(const plat::Node&, float, float, bool)> walk = [&](const plat::Node& n, float x,
+                                                                          float y, bool scrolled) {
         const float ax = x + n.rect().x, ay = y + n.rect().y;
         EXPECT_GE(ax, 0) << n.path();
         EXPECT_GE(ay, 0) << n.path();
         EXPECT_LE(ax + n.rect().w, 1080) << n.path();
-        EXPECT_LE(ay + n.rect().h, 1920) << n.path();
+        if (!scrolled) {
+            EXPECT_LE(ay + n.rect().h, 1920) << n.path();
+        }
         if (n.text()) {
             EXPECT_GE(n.text()->fontSize(), 28) << n.path();
         }
         names.insert(n.name());
-        for (const auto& c : n.children()) walk(*c, ax, ay);
+        for (const auto& c : n.children()) walk(*c, ax, ay, scrolled || n.name() == "内容");
     };
-    for (const char* root : {kScreen, kPopup, kDetail}) walk(node(root), 0, 0);
+    for (const char* root : {kScreen, kPopup, kDetail}) walk(node(root), 0, 0, false);
     for (int i = 0; i < game::zhuangbei::k格子数; ++i)
         EXPECT_TRUE(names.count("zhuangbei" + std::to_string(i))) << i;
     for (const char* field :
@@ -407,7 +411,8 @@ TEST_F(EquipmentScreen, DetailTextsReadOnTheirBackdropsForEveryQuality) {
 // name on a badge of the quality colour, readable on it; a code outside 1 to 3 is white, so 凡品.
 TEST_F(EquipmentScreen, QualityIsToldInWordsBesideItsColour) {
     openScreen();
-    const std::pair<int, const char*> grades[] = {{0, "凡品"}, {1, "灵品"}, {2, "圣品"}, {3, "仙品"}, {7, "凡品"}};
+    const std::pair<int, const char*> grades[] = {
+        {0, "凡品"}, {1, "灵品"}, {2, "圣品"}, {3, "仙品"}, {7, "凡品"}};
     std::vector<game::装备> swords;
     for (auto [quality, word] : grades) swords.push_back(item("一把剑", 1, quality, 0, {{0, 50}}));
     setList("武器", swords);
