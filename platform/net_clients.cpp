@@ -370,7 +370,13 @@ bool parseHttpReply(std::string_view raw, int& status, std::string& body, std::s
         raw.remove_prefix(used);
     }
     // What is left was all there is: a body that runs to the close ends here, any other is cut short.
-    if (!ec && !parser.is_done()) parser.put_eof(ec);
+    // The parser takes an end only after some bytes; nothing at all is a reply cut before its start.
+    if (!ec && !parser.is_done()) {
+        if (parser.got_some())
+            parser.put_eof(ec);
+        else
+            ec = http::error::partial_message;
+    }
     if (ec) {
         error = failure(ec, "not an HTTP reply");
         return false;

@@ -78,6 +78,8 @@ TEST(HttpReplies, ByLengthChunkedOrToTheEnd) {
         {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nshort", false, 0, ""},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false, 0, ""},
         {"SSH-2.0 hello\r\n\r\n", false, 0, ""},
+        // Nothing at all before the close: no reply, not an empty 200.
+        {"", false, 0, ""},
         {"HTTP/1.1 2x0 OK\r\n\r\n", false, 0, ""},
         {"HTTP/1.1 -40 OK\r\n\r\n", false, 0, ""},
         // A chunk size near the top of size_t once wrapped the bounds check and threw on the worker.
