@@ -14,7 +14,7 @@ namespace {
 namespace ui = plat::ui;
 using plat::Align;
 
-constexpr plat::Color kRow{44, 52, 86, 255};
+constexpr plat::Color kRow = ui::palette::kPanelLight;
 constexpr float kFirstRow = 140;
 constexpr float kRowStep = 138;
 

@@ -13,7 +13,7 @@ namespace {
 namespace ui = plat::ui;
 using plat::Align;
 
-constexpr plat::Color kRow{44, 52, 86, 255};
+constexpr plat::Color kRow = ui::palette::kPanelLight;
 constexpr plat::Color kWarn{255, 150, 70, 255};
 constexpr float kFirstRow = 250;
 constexpr float kRowStep = 100;

@@ -17,7 +17,7 @@ namespace {
 namespace ui = plat::ui;
 using plat::Align;
 
-constexpr plat::Color kRow{44, 52, 86, 255};
+constexpr plat::Color kRow = ui::palette::kPanelLight;
 constexpr float kFirstRow = 230;
 constexpr float kRowStep = 130;  // a fingertip's row and a finger's gap
 

@@ -31,7 +31,7 @@ constexpr const char* k音乐开 = "UI/setting_icon_sound";
 constexpr const char* k音乐关 = "UI/setting_icon_sound_mute";
 constexpr const char* k音效开 = "UI/setting_icon_bgm";
 constexpr const char* k音效关 = "UI/setting_icon_bgm_mute";
-constexpr plat::Color kRow{44, 52, 86, 255};
+constexpr plat::Color kRow = ui::palette::kPanelLight;
 
 // The two players as the main menu published them, or the engine's own before it has.
 音频播放器 音乐(plat::Engine& e) {
