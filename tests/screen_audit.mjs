@@ -298,18 +298,27 @@ async function contrasts({ png, texts, limits }) {
 }
 
 // Every fault of the screen shown now; `screenshot` is where the picture goes (it is taken anyway, for
-// the contrast, with the texts hidden for a moment).
+// the contrast, with the texts hidden for a moment). The game goes on playing meanwhile: when a dialog
+// opens (a trial reward offer, say) between the reading of the page and its picture, the picture would
+// judge texts against a screen they are no longer on, so the reading is taken again until the texts seen
+// before and after the picture are the same.
 export async function auditScreen(page, { screenshot } = {}) {
   if (screenshot) await page.screenshot({ path: screenshot });
-  const { faults, texts } = await page.evaluate(collect, limits);
   const hide = (on) =>
     page.evaluate((hidden) => {
       const sheet = document.styleSheets[0];
       if (hidden) sheet.insertRule('#canvas .tx { visibility: hidden !important; }', sheet.cssRules.length);
       else sheet.deleteRule(sheet.cssRules.length - 1);
     }, on);
-  await hide(true);
-  const png = (await page.screenshot({ animations: 'disabled' })).toString('base64');
-  await hide(false);
-  return [...faults, ...(await page.evaluate(contrasts, { png, texts, limits }))];
+  const seen = ({ texts }) => texts.map((t) => t.node).sort().join('\n');
+  let reading = await page.evaluate(collect, limits);
+  for (let attempt = 0; ; attempt++) {
+    await hide(true);
+    const png = (await page.screenshot({ animations: 'disabled' })).toString('base64');
+    await hide(false);
+    const after = await page.evaluate(collect, limits);
+    if (seen(after) === seen(reading) || attempt === 4)
+      return [...reading.faults, ...(await page.evaluate(contrasts, { png, texts: reading.texts, limits }))];
+    reading = after;
+  }
 }
