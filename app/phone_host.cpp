@@ -192,14 +192,16 @@ EMSCRIPTEN_KEEPALIVE const char* idle_driver(const char* line) {
 }
 
 // Runs what is due by the page's clock `nowMs` (performance.now()); returns the milliseconds until the
-// next frame is due, when there can next be something new to draw.
-EMSCRIPTEN_KEEPALIVE double idle_frame(double nowMs) {
+// next frame is due, when there can next be something new to draw. A page that draws at most every
+// `leastMs` (0: every frame) is given the first frame due that far off, and that wake runs every frame
+// owed till then.
+EMSCRIPTEN_KEEPALIVE double idle_frame(double nowMs, double leastMs) {
     app::Game& g = app::game();
     // A game that quit draws nothing more; the page looks again now and then.
     constexpr double kQuitWaitMs = 1000;
     if (!g.engine || g.engine->quitRequested()) return kQuitWaitMs;
     g.pacer->frame(nowMs);
-    return g.pacer->msToNextFrame(nowMs);
+    return g.pacer->planWake(nowMs, leastMs);
 }
 
 // Hands the page what changed in the tree since its last draw, all frames since then at once; 1 when a

@@ -14,13 +14,29 @@ void FramePacer::frame(double nowMs) {
         originTicks_ = loop_.ticks();
         return;
     }
-    const auto elapsed = int64_t(std::floor((nowMs - originMs_) * double(Loop::kTicksPerSecond) / 1000.0));
-    int64_t behind = originTicks_ + elapsed - loop_.ticks();
-    if (behind > kMaxCatchUpTicks) {
-        originTicks_ -= behind - kMaxCatchUpTicks;
-        behind = kMaxCatchUpTicks;
+    int64_t cap = kMaxCatchUpTicks;
+    if (plannedMs_ > 0) cap += std::max<int64_t>(0, ticksAt(plannedMs_) - loop_.ticks());
+    plannedMs_ = 0;
+    int64_t behind = ticksAt(nowMs) - loop_.ticks();
+    if (behind > cap) {
+        originTicks_ -= behind - cap;
+        behind = cap;
     }
     if (behind > 0) loop_.advanceTicks(behind);
+}
+
+int64_t FramePacer::ticksAt(double ms) const {
+    return originTicks_ + int64_t(std::floor((ms - originMs_) * double(Loop::kTicksPerSecond) / 1000.0));
+}
+
+double FramePacer::planWake(double nowMs, double leastMs) {
+    plannedMs_ = 0;
+    const double wait = msToNextFrame(nowMs);
+    if (!running_ || leastMs <= wait) return wait;
+    const double frameMs = 1000.0 / double(loop_.targetFps());
+    const double later = wait + std::ceil((leastMs - wait) / frameMs - 1e-9) * frameMs;
+    plannedMs_ = nowMs + later;
+    return later;
 }
 
 double FramePacer::msToNextFrame(double nowMs) const {

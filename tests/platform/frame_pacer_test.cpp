@@ -62,6 +62,56 @@ TEST(FramePacer, RunsExactlyTheTimeGoneByHoweverThePageWakes) {
     }
 }
 
+// A page that draws at most once a second wakes on a frame due a second or more off, and that wake runs
+// every frame owed since, late timers included: the same ticks, steps and frames as a straight run. A
+// wake past the plan by more than a stall's allowance skips only what lies past the plan.
+TEST(FramePacer, AWakePlannedFarOffRunsEveryFrameOwed) {
+    struct Case {
+        std::string what;
+        int fps;
+        double leastMs;
+        double lateMs;  // every other wake comes this much after the planned instant
+    };
+    const Case cases[] = {
+        {"15 fps, a draw a second", 15, 1000, 0},
+        {"15 fps, a draw a second, late timers", 15, 1000, 180},
+        {"15 fps, less than a frame apart asks nothing", 15, 20, 0},
+        {"60 fps, a draw every 700 ms", 60, 700, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Counted run;
+        run.loop.setTargetFps(c.fps);
+        plat::FramePacer pacer(run.loop);
+        const double start = 812.5;
+        double now = start;
+        pacer.frame(now);
+        for (int wake = 0; now - start < 20'000; ++wake) {
+            const double wait = pacer.planWake(now, c.leastMs);
+            ASSERT_GE(wait, std::min(c.leastMs, 1000.0 / c.fps)) << "wake " << wake;
+            ASSERT_LT(wait, c.leastMs + 1000.0 / c.fps + 0.02) << "wake " << wake;
+            now += wait + (wake % 2 ? c.lateMs : 0);
+            pacer.frame(now);
+        }
+        const auto ticks = int64_t(std::floor((now - start) * 300.0 / 1000.0));
+        EXPECT_EQ(run.loop.ticks(), ticks);
+        EXPECT_EQ(run.loop.steps(), ticks / plat::Loop::kStepTicks);
+        EXPECT_EQ(run.frames, ticks / (plat::Loop::kTicksPerSecond / c.fps));
+    }
+
+    Counted run;
+    run.loop.setTargetFps(15);
+    plat::FramePacer pacer(run.loop);
+    pacer.frame(0);
+    EXPECT_NEAR(pacer.planWake(0, 1000), 1000, 0.02);
+    // Three seconds past the plan: the planned second and a quarter more run, the rest is a stall.
+    pacer.frame(4000);
+    EXPECT_EQ(run.loop.ticks(), 300 + 75);
+    // The plan holds for one wake only.
+    pacer.frame(6000);
+    EXPECT_EQ(run.loop.ticks(), 300 + 75 + 75);
+}
+
 TEST(FramePacer, AStallIsSkippedAndAHiddenSpanIsNotReplayed) {
     Counted run;
     plat::FramePacer pacer(run.loop);

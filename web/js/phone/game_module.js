@@ -128,9 +128,10 @@ export async function loadGame(createModule, env) {
     driver(line) {
       return withText(M, line, (p) => M.UTF8ToString(M._idle_driver(p)));
     },
-    // Runs what is due by the page's clock; the milliseconds until the next frame is due.
-    frame(nowMs) {
-      return M._idle_frame(nowMs);
+    // Runs what is due by the page's clock; the milliseconds until the next frame is due, or with
+    // `leastMs` the first frame at least that far off (every frame till then runs on that wake).
+    frame(nowMs, leastMs = 0) {
+      return M._idle_frame(nowMs, leastMs);
     },
     // Delivers what changed since the last draw; false when nothing visible did.
     draw() {

@@ -11,6 +11,11 @@ const DB = 'idle-game';
 const DISPLAY_FRAME_MS = 17;
 // Draws in a row with nothing new after which the screen counts as at rest.
 const STILL_DRAWS = 2;
+// Low-power mode (the game's frames further apart than the display's): once the player has not touched
+// the screen for a while, the page wakes and draws at most this often, running every frame owed on each
+// wake; a touch brings every frame back at once.
+const REST_AFTER_MS = 3000;
+const REST_DRAW_MS = 1000;
 const STORE = 'files';
 
 function openDb() {
@@ -90,6 +95,8 @@ export class ModuleConnection {
     this.messages = 0;
     this.wake = null; // cancels the next wake
     this.still = 0; // draws in a row that changed nothing
+    this.sparse = false; // the game's frames are further apart than the display's
+    this.touched = performance.now();
   }
 
   async open() {
@@ -123,7 +130,24 @@ export class ModuleConnection {
       if (!hidden) this.run(performance.now());
     });
     window.addEventListener('pagehide', () => this.game.save());
+    window.addEventListener('pointerdown', () => this.touch(), { capture: true });
+    window.addEventListener('keydown', () => this.touch(), { capture: true });
     this.run(performance.now());
+  }
+
+  // The player is here: a page drawing seldom wakes now and draws every frame again.
+  touch() {
+    const now = performance.now();
+    const resting = this.resting(now);
+    this.touched = now;
+    if (resting && this.wake) {
+      this.sleep();
+      this.run(now);
+    }
+  }
+
+  resting(now) {
+    return this.sparse && now - this.touched >= REST_AFTER_MS;
   }
 
   // One wake of the game: what is due runs, what changed is drawn, and the next wake is set. Frames
@@ -133,7 +157,9 @@ export class ModuleConnection {
   run(now) {
     this.wake = null;
     if (document.visibilityState !== 'visible') return;
-    const wait = this.game.frame(now);
+    const resting = this.resting(now);
+    const wait = this.game.frame(now, resting ? REST_DRAW_MS : 0);
+    if (!resting) this.sparse = wait > DISPLAY_FRAME_MS;
     this.still = this.game.draw() ? 0 : this.still + 1;
     if (wait < DISPLAY_FRAME_MS && this.still < STILL_DRAWS) {
       const id = requestAnimationFrame((t) => this.run(t));
@@ -174,6 +200,7 @@ export class ModuleConnection {
   send(msg) {
     if (!this.game) return false;
     this.game.input(JSON.stringify({ v: PROTOCOL_VERSION, ...msg }));
+    this.touch();
     return true;
   }
 }
