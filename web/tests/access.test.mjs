@@ -91,9 +91,36 @@ after(async () => {
 const spoken = (text, on = page) =>
   on.waitForFunction((t) => document.getElementById('a11y-live').textContent === t, text, { timeout: 5000 });
 const floating = '[data-name="伤害数字"]';
-// Waits until more floating numbers are in the page than `than`.
-const moreNumbers = (on, than) =>
-  on.waitForFunction(([sel, c]) => document.querySelectorAll(sel).length > c, [floating, than], { timeout: 5000 });
+// Floating numbers are pooled: a hit may add one or show a hidden one again, and each is shown only
+// for half a second, which on a busy machine can pass between two looks. So the page notes every
+// number that is shown from now on, with whether it could be seen at that moment.
+const watchNumbers = (on) =>
+  on.evaluate((sel) => {
+    const shown = (window.__numbersShown = []);
+    const note = (e) => {
+      if (!(e instanceof Element) || !e.matches(sel) || e.classList.contains('hidden')) return;
+      const r = e.getBoundingClientRect();
+      shown.push(r.width > 0 && r.height > 0 && getComputedStyle(e).visibility !== 'hidden');
+    };
+    window.__numbersWatch?.disconnect();
+    window.__numbersWatch = new MutationObserver((records) => {
+      for (const m of records) {
+        if (m.type === 'attributes') note(m.target);
+        else m.addedNodes.forEach(note);
+      }
+    });
+    window.__numbersWatch.observe(document.getElementById('canvas'), {
+      subtree: true,
+      childList: true,
+      attributes: true,
+      attributeFilter: ['class'],
+    });
+  }, floating);
+// Waits until a number has been shown since watchNumbers; true when one of them could be seen.
+const numberShown = async (on) => {
+  await on.waitForFunction(() => window.__numbersShown.length > 0, null, { timeout: 5000 });
+  return on.evaluate(() => window.__numbersShown.some(Boolean));
+};
 // A button's name starts with its caption; a badge may follow (a gate's stage: "炼丹 25关").
 const escaped = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 const named = (name) => new RegExp(`^${escaped(name)}( |$)`);
@@ -107,7 +134,7 @@ const shownPanel = (p) =>
 
 async function pressAndSee(name, effect, nth = 0) {
   const pressedBefore = await button(name, nth).getAttribute('aria-pressed');
-  const numbers = await page.locator(floating).count();
+  if (effect.number) await watchNumbers(page);
   await press(name, nth);
   if (effect.says) {
     await spoken(effect.says);
@@ -129,8 +156,7 @@ async function pressAndSee(name, effect, nth = 0) {
     );
     assert.notEqual(pressedBefore, 'true', `${name} was already the tab shown`);
   } else if (effect.number) {
-    await moreNumbers(page, numbers);
-    assert.ok(await page.locator(floating).last().isVisible(), 'a floating number shows');
+    assert.ok(await numberShown(page), 'a floating number shows');
   } else if (effect.page) {
     await page.getByText(effect.page, { exact: true }).waitFor({ timeout: 5000 });
   } else if (effect.line) {
@@ -188,10 +214,9 @@ describe('the main screen read aloud', () => {
       await calm.emulateMedia({ reducedMotion: 'reduce' });
       await calm.goto(game.url);
       await waitForTree(calm);
-      const before = await calm.locator(floating).count();
+      await watchNumbers(calm);
       await calm.getByRole('button', { name: '点击BOSS', exact: true }).dispatchEvent('click');
-      await moreNumbers(calm, before);
-      assert.equal(await calm.locator(floating).last().isVisible(), false);
+      assert.equal(await numberShown(calm), false, 'a floating number could be seen');
       // The hit's shake and the boss's bobbing included: nothing on the canvas moves by itself.
       const moving = await calm.evaluate(() =>
         [...document.querySelectorAll('#canvas *')]
