@@ -7,6 +7,12 @@ const EFFECT_LEVEL = 0.5;
 // A running context keeps the audio output busy even in silence: after this long with nothing to play
 // it is suspended, and the next sound takes it up again.
 const REST_MS = 3000;
+// The output's buffer: a twentieth of a second, less than a player notices between a tap and its
+// sound, and the output wakes a fifth as often as at the browser's shortest.
+const OUTPUT_LATENCY_S = 0.05;
+// The music is written this far ahead, looked at this often.
+const AHEAD_S = 0.6;
+const SCHEDULE_MS = 250;
 
 // A calm pentatonic phrase over two chords; 16 steps of an eighth note.
 const TEMPO = 84;
@@ -48,7 +54,7 @@ export class Sound {
     }
     const AC = window.AudioContext || window.webkitAudioContext;
     if (!AC) return;
-    this.ctx = new AC();
+    this.ctx = new AC({ latencyHint: OUTPUT_LATENCY_S });
     this.musicGain = this.ctx.createGain();
     this.fxGain = this.ctx.createGain();
     this.musicGain.connect(this.ctx.destination);
@@ -109,7 +115,7 @@ export class Sound {
       this.awake(() => {
         if (!this.musicOn || this.timer) return;
         this.nextStep = this.ctx.currentTime + 0.1;
-        this.timer = setInterval(() => this.schedule(), 100);
+        this.timer = setInterval(() => this.schedule(), SCHEDULE_MS);
         this.schedule();
       });
     } else if (!want && this.musicOn) {
@@ -129,7 +135,7 @@ export class Sound {
 
   schedule() {
     const stepLen = 60 / TEMPO / 2;
-    while (this.nextStep < this.ctx.currentTime + 0.4) {
+    while (this.nextStep < this.ctx.currentTime + AHEAD_S) {
       const bar = Math.floor(this.step / 16) % ROOTS.length;
       const i = this.step % 16;
       const root = ROOTS[bar];
