@@ -47,6 +47,10 @@ plat::Node& 商品格(plat::Node& row, const std::string& name, plat::Rect r, co
     return slot;
 }
 
+std::string 价格文本(double price) {
+    return "价格:" + 数字文本(price);
+}
+
 void 设文本(plat::Node* slot, const char* key, const std::string& text) {
     if (!slot) return;
     if (plat::Node* n = slot->find(key); n && n->text()) n->text()->setText(text);
@@ -157,7 +161,7 @@ void ShanDian::商店神秘大礼包载入() {
     额外神秘大礼包 = FuBen::instance ? FuBen::instance->角色.商店额外出售宝物 : 0;
     auto show = [](plat::Node* slot, int n) {
         设文本(slot, "礼包名字", n != 0 ? "神秘礼包" : "暂无商品");
-        设文本(slot, "礼包价格", n != 0 ? "价格:300" : "价格:0");
+        设文本(slot, "礼包价格", 价格文本(n != 0 ? 300 : 0));
     };
     show(神秘礼包, 神秘大礼包);
     show(额外神秘礼包, 额外神秘大礼包);
@@ -166,9 +170,9 @@ void ShanDian::商店神秘大礼包载入() {
 void ShanDian::技能文本刷新() {
     for (size_t i = 0; i < 4; ++i) {
         设文本(出售技能[i], "技能名字", 出售的技能[i].商品名字);
-        设文本(出售技能[i], "技能价格", "价格:" + std::to_string(出售的技能[i].商品价格));
+        设文本(出售技能[i], "技能价格", 价格文本(出售的技能[i].商品价格));
         设文本(额外出售技能[i], "技能名字", 额外出售的技能[i].商品名字);
-        设文本(额外出售技能[i], "技能价格", "价格:" + std::to_string(额外出售的技能[i].商品价格));
+        设文本(额外出售技能[i], "技能价格", 价格文本(额外出售的技能[i].商品价格));
         for (plat::Node* slot : {出售技能[i], 额外出售技能[i]})
             if (slot && slot->image()) slot->image()->setColor(colour::kCard);
     }
@@ -177,11 +181,11 @@ void ShanDian::技能文本刷新() {
         if (额外出售的技能[i].已售出() && 额外出售技能[i])
             额外出售技能[i]->image()->setColor(colour::kCardDim);
     }
-    设文本(攻击力物体, "价格", "价格:" + std::to_string(100));
-    设文本(防御物体, "价格", "价格:" + std::to_string(100));
-    设文本(生命值物体, "价格", "价格:" + std::to_string(100));
-    设文本(增加攻击速度物体, "价格", "价格:" + std::to_string(出售属性[3] * 100));
-    设文本(减少攻击速度物体, "价格", "价格:" + std::to_string(出售属性[4] * 100));
+    设文本(攻击力物体, "价格", 价格文本(100));
+    设文本(防御物体, "价格", 价格文本(100));
+    设文本(生命值物体, "价格", 价格文本(100));
+    设文本(增加攻击速度物体, "价格", 价格文本(出售属性[3] * 100));
+    设文本(减少攻击速度物体, "价格", 价格文本(出售属性[4] * 100));
     刷新魂力();
     标记选中();
 }

@@ -566,8 +566,8 @@ void ZhanDou::刷新面板(const 副本角色& X, 面板& p) {
                       百分比绿字(普通(X.增加防御力百分比 * 100)));
     p.攻击速度->setText("攻击速度:" + plat::formatPattern(攻击间隔(X), "#0.00") +
                         百分比绿字(普通(X.增加攻击速度百分比 * 100)));
-    p.治疗加成->setText("治疗加成:" + std::to_string(X.治疗加成));
-    p.毒层数->setText(std::to_string(X.毒层数));
+    p.治疗加成->setText("治疗加成:" + 数字文本(X.治疗加成));
+    p.毒层数->setText(数字文本(X.毒层数));
 }
 
 void ZhanDou::更新UI() {

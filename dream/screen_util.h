@@ -53,9 +53,9 @@ inline float 比例(double part, double whole) {
     return float(std::clamp(part / whole, 0.0, 1.0));
 }
 
-// A number written plain: the general form with at most 15 significant digits.
+// A number written plain: in the default notation the general form with at most 15 significant digits.
 inline std::string 普通(double v) {
-    return plat::formatGeneral(v);
+    return 常规数字文本(v);
 }
 
 // Round half to even, as an integer text.

@@ -65,22 +65,22 @@ std::optional<std::string> 技能行文本(const 装备& item) {
     const int k = item.装备强化等级;
     t.装备名称 = item.装备名称.value_or("") + "+" + std::to_string(k);
     t.装备等级 = "LV：" + std::to_string(item.装备等级);
-    t.装备价值 = "装备价值：" + std::to_string(装备价值(item));
+    t.装备价值 = "装备价值：" + 数字文本(装备价值(item));
     // The first attribute line replaces what the text held; the skill line is appended after it.
     t.装备属性 = 属性行文本(item, true);
     if (!t.装备属性) t.装备属性 = std::move(旧属性文本);
     if (auto skill = 技能行文本(item)) {
         t.装备属性 = t.装备属性.value_or("") + *skill;
-        t.点化升级消耗文本 = "升级消耗点化石:" + std::to_string(item.装备技能属性.front().技能属性等级);
+        t.点化升级消耗文本 = "升级消耗点化石:" + 数字文本(item.装备技能属性.front().技能属性等级);
     }
-    t.强化消耗强化石文本 = "消耗强化石:" + std::to_string(k + 1LL);
-    t.强化消耗魂晶文本 = std::to_string(k * 1000LL);
+    t.强化消耗强化石文本 = "消耗强化石:" + 数字文本(k + 1.0);
+    t.强化消耗魂晶文本 = 数字文本(k * 1000.0);
     return t;
 }
 
 库存文本 装备库存(const 基础& r) {
-    return {"数量:" + 常规数字文本(r.魂晶), "强化石数量:" + std::to_string(r.装备强化石),
-            "点化石数量" + std::to_string(r.装备点化石)};
+    return {"数量:" + 常规数字文本(r.魂晶), "强化石数量:" + 数字文本(r.装备强化石),
+            "点化石数量" + 数字文本(r.装备点化石)};
 }
 
 void 累加属性(伤害加成& sum, const 装备& item) {

@@ -316,7 +316,7 @@ void zhuangbei::刷新UI() {
         w.装备阴影->setBlocksInput(false);
         w.装备阴影->setInteractable(false);
         plat::Text* prices[k宝箱种类] = {w.木质宝箱价格, w.青铜宝箱价格, w.黄金宝箱价格, w.钻石宝箱价格};
-        for (int i = 0; i < k宝箱种类; ++i) prices[i]->setText(std::to_string(宝箱价格(i, r.宝箱等级)));
+        for (int i = 0; i < k宝箱种类; ++i) prices[i]->setText(数字文本(宝箱价格(i, r.宝箱等级)));
         return;
     }
     w.宝箱阴影->setAlpha(0);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "battle/number_format.h"
 #include "growth/growth_items.h"
 #include "growth/growth_ui.h"
 #include "growth/hold_repeat.h"
@@ -99,16 +100,16 @@ void danyao::start() {
 
 void danyao::UI刷新() {
     const 基础& r = *全局数据::数据;
-    潜力丹->setText(std::to_string(r.潜力丹));
-    中级潜力丹->setText(std::to_string(r.中级潜力丹));
-    高级潜力丹->setText(std::to_string(r.高级潜力丹));
-    超级潜力丹->setText(std::to_string(r.超级潜力丹));
-    顶级潜力丹->setText(std::to_string(r.顶级潜力丹));
-    疾风丹->setText(std::to_string(r.疾风丹));
-    中级疾风丹->setText(std::to_string(r.中级疾风丹));
-    高级疾风丹->setText(std::to_string(r.高级疾风丹));
-    技能丹->setText(std::to_string(r.技能丹));
-    攻击丹->setText(std::to_string(r.攻击丹));
+    潜力丹->setText(数字文本(r.潜力丹));
+    中级潜力丹->setText(数字文本(r.中级潜力丹));
+    高级潜力丹->setText(数字文本(r.高级潜力丹));
+    超级潜力丹->setText(数字文本(r.超级潜力丹));
+    顶级潜力丹->setText(数字文本(r.顶级潜力丹));
+    疾风丹->setText(数字文本(r.疾风丹));
+    中级疾风丹->setText(数字文本(r.中级疾风丹));
+    高级疾风丹->setText(数字文本(r.高级疾风丹));
+    技能丹->setText(数字文本(r.技能丹));
+    攻击丹->setText(数字文本(r.攻击丹));
 }
 
 void danyao::使用中级疾风丹() {

@@ -256,16 +256,16 @@ void 成长道具::刷新UI() {
     const int i = 选中的角色::数组下标;
     if (i >= 0 && size_t(i) < r.角色.size()) {
         const 角色& h = r.角色[size_t(i)];
-        当前成长值->setText("成长值:" + plat::formatGeneral(限制小数点(h.成长值)));
+        当前成长值->setText("成长值:" + 常规数字文本(限制小数点(h.成长值)));
         当前攻击力->setText("攻击力:" + shoushang::数值转换(h.攻击力, 3));
     }
     const int 价格 = shengji::instance ? std::max(0, shengji::instance->需要的兽肉) : 0;
     兽肉数量->setText("拥有:" + shoushang::数值转换(r.兽肉, 2));
-    需要的兽肉->setText("消耗:" + std::to_string(价格));
-    潜力丹->setText("拥有:" + std::to_string(r.潜力丹));
-    中级潜力丹->setText("拥有:" + std::to_string(r.中级潜力丹));
-    高级潜力丹->setText("拥有:" + std::to_string(r.高级潜力丹));
-    攻击丹->setText("拥有:" + std::to_string(r.攻击丹));
+    需要的兽肉->setText("消耗:" + 数字文本(价格));
+    潜力丹->setText("拥有:" + 数字文本(r.潜力丹));
+    中级潜力丹->setText("拥有:" + 数字文本(r.中级潜力丹));
+    高级潜力丹->setText("拥有:" + 数字文本(r.高级潜力丹));
+    攻击丹->setText("拥有:" + 数字文本(r.攻击丹));
 }
 
 }  // namespace game

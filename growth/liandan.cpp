@@ -119,15 +119,15 @@ void 炼丹::更新UI() {
 
     丹方文本->setText("当前选中丹方:" + std::string(kGreen) + d.丹药名 + kEnd);
     描述文本->setText("当前炼制:" + std::string(kGreen) + d.丹药名 + "</color>\n消耗清源之气:" + kGreen +
-                      std::to_string(需要清源之气) + d.描述尾);
-    材料文本->setText(d.材料 ? d.材料名 + std::string(":") + kGreen + std::to_string(r.*d.材料) + kEnd
+                      数字文本(需要清源之气) + d.描述尾);
+    材料文本->setText(d.材料 ? d.材料名 + std::string(":") + kGreen + 数字文本(r.*d.材料) + kEnd
                              : std::string());
-    数量文本->setText(d.丹药名 + std::string("数量:") + kGreen + std::to_string(r.*d.丹药) + kEnd);
+    数量文本->setText(d.丹药名 + std::string("数量:") + kGreen + 数字文本(r.*d.丹药) + kEnd);
     钻石文本->setText(数字文本(r.钻石));
     成功率文本->setText("成功率:" + std::to_string(炼制成功率) +
                         "% 炼丹速度加成:" + std::to_string(int64_t(A) * 10) + "%");
-    等级文本->setText("炼丹等级:" + std::to_string(A) + "\n熟练度:" + std::to_string(r.炼丹经验值) + "/" +
-                      std::to_string(升级所需熟练度(A)));
+    等级文本->setText("炼丹等级:" + std::to_string(A) +
+                      "\n熟练度:" + 数字条(r.炼丹经验值, 升级所需熟练度(A)));
 }
 
 void 炼丹::左边() {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "battle/number_format.h"
 #include "growth/hold_repeat.h"
 #include "platform/engine.h"
 #include "platform/node.h"
@@ -143,7 +144,7 @@ void QiWu::刷新UI() {
         名称[size_t(i)]->setText(奇物名称(i, 等级(r, i)));
         描述[size_t(i)]->setText(奇物描述(i, 等级(r, i)));
     }
-    奇物石数量->setText("奇物石数量:" + std::to_string(r.奇物石));
+    奇物石数量->setText("奇物石数量:" + 数字文本(r.奇物石));
 }
 
 void QiWu::升级(int i) {

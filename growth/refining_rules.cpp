@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "platform/number_text.h"
+#include "battle/number_format.h"
 
 namespace game {
 
@@ -46,7 +46,7 @@ int 炼妖等级值(const 基础& r, int 元素) {
 }
 
 std::string 炼妖加成文本(const 炼妖加成& line, int L) {
-    return line.前缀 + plat::formatGeneral(L * line.每级 * 100) + line.后缀;
+    return line.前缀 + 常规数字文本(L * line.每级 * 100) + line.后缀;
 }
 
 炼妖结果 炼妖升级(基础& r, const 炼妖加成& line, bool 批量) {
@@ -67,7 +67,7 @@ std::string 解锁文本(int L) {
     if (L >= k解锁满级) return "已满级";
     // A negative rung (only a damaged save has one) reads as the first.
     const int rung = std::max(L, 0);
-    return std::string("解锁") + k解锁名称[rung] + "升级英雄-消耗" + std::to_string(解锁价格(rung)) + "精魄";
+    return std::string("解锁") + k解锁名称[rung] + "升级英雄-消耗" + 数字文本(解锁价格(rung)) + "精魄";
 }
 
 int 解锁价格(int L) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "battle/number_format.h"
 #include "growth/growth_items.h"
 #include "growth/growth_ui.h"
 #include "platform/node.h"
@@ -67,8 +68,7 @@ plat::Text& 文字(plat::Node& parent, const char* name, plat::Rect r, std::stri
 }
 
 void 祭献经验::显示经验() {
-    if (const 角色* h = 英雄(角色下标))
-        可用攻速经验->setText("可用攻速经验:" + std::to_string(h->攻击速度经验));
+    if (const 角色* h = 英雄(角色下标)) 可用攻速经验->setText("可用攻速经验:" + 数字文本(h->攻击速度经验));
 }
 
 void 祭献经验::祭献一千经验() {
@@ -94,7 +94,7 @@ void 祭献经验::祭献全部经验() {
     const int n = h->攻击速度经验;
     h->攻击速度经验 = 0;
     全局数据::数据->清源之气 += n;
-    成长提示("成功祭献" + std::to_string(n) + "攻速经验", kTipSeconds);
+    成长提示("成功祭献" + 数字文本(n) + "攻速经验", kTipSeconds);
     显示经验();
 }
 

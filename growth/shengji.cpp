@@ -204,9 +204,9 @@ void shengji::刷新UI() {
     // those changed keeps a frame of an open panel to a few comparisons.
     const int curioLevel = r.奇物.empty() ? 0 : r.奇物[0];
     if (缓存_.有 && 缓存_.角色 == h && 缓存_.奇物 == curioLevel && 缓存_.疾风丹 == r.疾风丹 &&
-        缓存_.金币消耗减少 == 全局属性加成::金币消耗减少)
+        缓存_.金币消耗减少 == 全局属性加成::金币消耗减少 && 缓存_.记法 == 当前记法())
         return;
-    缓存_ = {true, h, curioLevel, r.疾风丹, 全局属性加成::金币消耗减少};
+    缓存_ = {true, h, curioLevel, r.疾风丹, 全局属性加成::金币消耗减少, 当前记法()};
 
     for (int i = 0; i < 3; ++i) {
         int k = i == 0 ? h.技能一 : i == 1 ? h.技能二 : h.技能三;
@@ -252,11 +252,9 @@ void shengji::刷新UI() {
         攻击力等级->setText("攻击力等级:" + std::to_string(h.攻击力等级));
     if (攻速等级依据_.变了(uint64_t(uint32_t(h.攻击速度等级))))
         攻击速度等级->setText("攻击速度等级:" + std::to_string(h.攻击速度等级));
-    if (成长值依据_.变了(位(h.成长值)))
-        成长值->setText("成长值:" + plat::formatGeneral(限制小数点(h.成长值)));
+    if (成长值依据_.变了(位(h.成长值))) 成长值->setText("成长值:" + 常规数字文本(限制小数点(h.成长值)));
     锁定文本->setText(h.是否锁定 ? "解锁" : "锁定");
-    if (疾风丹依据_.变了(uint64_t(uint32_t(r.疾风丹))))
-        疾风丹数量->setText("疾风丹:" + std::to_string(r.疾风丹));
+    if (疾风丹依据_.变了(uint64_t(uint32_t(r.疾风丹)))) 疾风丹数量->setText("疾风丹:" + 数字文本(r.疾风丹));
 }
 
 bool shengji::文本依据::变了(uint64_t a, uint64_t b) {

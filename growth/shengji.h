@@ -124,6 +124,7 @@ class shengji : public plat::Component {
         int 奇物 = 0;
         int 疾风丹 = 0;
         double 金币消耗减少 = 0;
+        game::记法 记法 = game::记法::标准;
     } 缓存_;
     // The figures each formatted text was last built from (doubles by their bits): a rebuild formats
     // again only the texts whose own figures moved.

@@ -52,7 +52,7 @@ class 技能栏持有 : public plat::Component {
 
     void update(float) override {
         const 基础& r = *全局数据::数据;
-        const std::string pills = "技能丹:" + std::to_string(r.技能丹);
+        const std::string pills = "技能丹:" + 数字文本(r.技能丹);
         for (plat::Text* t : 技能丹)
             if (t) t->setText(pills);
         钻石->setText("拥有钻石:" + 数字文本(r.钻石));
@@ -150,7 +150,7 @@ void shengji::更换技能二() {
     更换的技能编号 = 2;
     // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.
     IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
-    更换消耗的钻石->setText("-" + std::to_string(技能更换价格(h->技能二更换次数)));
+    更换消耗的钻石->setText("-" + 数字文本(技能更换价格(h->技能二更换次数)));
     IDLE_GCC_FALSE_WARNING_END
     更换技能->setActive(true);
 }
@@ -162,7 +162,7 @@ void shengji::更换技能三() {
     更换的技能编号 = 3;
     // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.
     IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
-    更换消耗的钻石->setText("-" + std::to_string(技能更换价格(h->技能三更换次数)));
+    更换消耗的钻石->setText("-" + 数字文本(技能更换价格(h->技能三更换次数)));
     IDLE_GCC_FALSE_WARNING_END
     更换技能->setActive(true);
 }
@@ -232,7 +232,7 @@ void shengji::自选技能UI刷新() {
         当前自选技能->setText("当前自选技能:" + e.技能名称);
         自选技能描述->setText("技能描述:" + 替换技能等级(e.技能描述, "(1+技能等级*0.1)"));
     }
-    技能自选书数量->setText("技能自选书:" + std::to_string(全局数据::数据->技能自选书));
+    技能自选书数量->setText("技能自选书:" + 数字文本(全局数据::数据->技能自选书));
 }
 
 void shengji::自选上一个技能() {

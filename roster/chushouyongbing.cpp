@@ -127,7 +127,7 @@ void chushouyongbing::出售(int i) {
     技能秘典->setText(兽肉退款文本(h));
     // g++ 12 at -O3 takes the insert of "text" + std::string&& for an overlapping copy.
     IDLE_GCC_FALSE_WARNING_BEGIN("-Wrestrict")
-    获得的技能丹文本->setText("+" + std::to_string(技能丹退款(h, r.通关最大关卡数)));
+    获得的技能丹文本->setText("+" + 数字文本(技能丹退款(h, r.通关最大关卡数)));
     IDLE_GCC_FALSE_WARNING_END
     兽肉->setText(常规数字文本(r.兽肉));
 }

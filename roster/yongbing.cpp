@@ -183,7 +183,7 @@ void yongbingxianshi::刷新UI() {
     if (i < 0) return;
     const game::角色& h = 全局数据::数据->角色[size_t(i)];
     角色名->setText("角色名:" + h.名字.value_or(""));
-    成长值->setText("成长值:" + plat::formatGeneral(h.成长值));
+    成长值->setText("成长值:" + 常规数字文本(h.成长值));
     攻击力->setText("攻击力:" + 常规数字文本(h.攻击力));
     基础攻击速度->setText("基础攻击速度:" + plat::formatGeneral(h.基础攻击速度));
     攻击速度成长->setText("攻击速度成长:" + plat::formatGeneral(h.攻击速度成长));

@@ -16,7 +16,6 @@
 #include "platform/engine.h"
 #include "platform/gcc_warnings.h"
 #include "platform/node.h"
-#include "platform/number_text.h"
 #include "platform/ui.h"
 #include "roster/yongbing.h"
 #include "shell/settings.h"
@@ -443,13 +442,12 @@ void jiacheng::注册模板(plat::Engine& engine) {
 }
 
 void jiacheng::初始化() {
-    using plat::formatGeneral;
-    auto pct = [](double v) { return formatGeneral(v * 100) + "%"; };
+    auto pct = [](double v) { return 常规数字文本(v * 100) + "%"; };
     buff攻击力文本->setText("攻击力总加成:" + 常规数字文本(全局属性加成::攻击力));
     buff伤害加成文本->setText("伤害加深总加成:" + pct(全局属性加成::伤害加成));
     buff攻击伤害加成文本->setText("攻击伤害总加成:" + pct(全局属性加成::攻击伤害加成));
     buff点击伤害加成文本->setText("点击伤害总加成:" + pct(全局属性加成::点击伤害加成));
-    buff攻击速度加成文本->setText("攻击速度总加成:" + formatGeneral(全局属性加成::攻击速度加成) + "%");
+    buff攻击速度加成文本->setText("攻击速度总加成:" + 常规数字文本(全局属性加成::攻击速度加成) + "%");
     buff金币获得加成文本->setText("金币获得总加成:" + pct(全局属性加成::金币获得加成));
     buff灵气获得加成文本->setText("灵气获得总加成:" + pct(全局属性加成::灵气获得加成));
     buff金币消耗减少文本->setText("金币消耗减少总加成:" + pct(全局属性加成::金币消耗减少));

@@ -319,8 +319,8 @@ void LiZhan::结束界面() {
     // A stage-180 hit can follow the kill that opened the reward panel; the end panel replaces it.
     if (奖励组件) 奖励组件->setActive(false);
     if (战斗结束累计获得文本)
-        战斗结束累计获得文本->setText("累计获得清源之气:" + std::to_string(清源之气累计掉落数量) +
-                                      "\n累计获得技能丹:" + std::to_string(技能丹累计掉落));
+        战斗结束累计获得文本->setText("累计获得清源之气:" + 数字文本(清源之气累计掉落数量) +
+                                      "\n累计获得技能丹:" + 数字文本(技能丹累计掉落));
     if (结束组件) 结束组件->setActive(true);
     更新UI();
 }

@@ -209,7 +209,7 @@ void ZaiRu::扫荡副本() {
     r.技能丹 = int(std::min<int64_t>(int64_t(r.技能丹) + p, std::numeric_limits<int>::max()));
     const int64_t qi = int64_t(B) * 历战规则::k扫荡清源之气倍数;
     r.清源之气 += double(qi);
-    提示("扫荡成功！获得技能丹:" + std::to_string(p) + "个，清源之气:" + std::to_string(qi) + "。");
+    提示("扫荡成功！获得技能丹:" + 数字文本(p) + "个，清源之气:" + 数字文本(double(qi)) + "。");
     刷新UI();
 }
 

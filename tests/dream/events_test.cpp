@@ -8,6 +8,7 @@
 #include "platform/number_text.h"
 #include "state/record_json.h"
 #include "state/save_codec.h"
+#include "tests/common/notation.h"
 
 namespace {
 
@@ -263,6 +264,36 @@ TEST_F(DreamEvents, ShopPricesPurchasesAndRefusals) {
     s.商店神秘大礼包载入();
     s.技能文本刷新();
     EXPECT_EQ(text(std::string(kShop) + "/增加攻击速度物体/价格"), "价格:100");
+}
+
+TEST_F(DreamEvents, ShopPricesAndSoulReadInTheChosenNotation) {
+    game::FuBen& f = 进入();
+    进入节点("商店事件");
+    ASSERT_TRUE(显示(kShop));
+    game::ShanDian& s = *game::ShanDian::instance;
+    s.出售的技能[0].商品价格 = 12345;
+    s.额外出售的技能[3].商品价格 = 9999;
+    s.出售属性[3] = 150;
+    f.角色.魂力 = 123456;
+    const std::string shop = std::string(kShop) + "/";
+    const std::vector<std::string> paths = {"出售技能一/技能价格", "额外出售技能四/技能价格",
+                                            "增加攻击速度物体/价格", "攻击力物体/价格", "魂力文本"};
+    struct Case {
+        game::记法 notation;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {game::记法::标准, {"价格:12345", "价格:9999", "价格:15000", "价格:100", "魂力：123456"}},
+        {game::记法::简洁, {"价格:1.23万", "价格:9999", "价格:1.50万", "价格:100", "魂力：12.3万"}},
+        {game::记法::科学, {"价格:1.23e4", "价格:9999", "价格:1.50e4", "价格:100", "魂力：1.23e5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.notation));
+        drivertest::记法之下 n(c.notation);
+        s.技能文本刷新();
+        std::vector<std::string> shown;
+        for (const std::string& p : paths) shown.push_back(text(shop + p));
+        EXPECT_EQ(shown, c.texts);
+    }
 }
 
 TEST_F(DreamEvents, ARandomEventIsTakenOnce) {

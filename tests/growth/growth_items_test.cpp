@@ -12,6 +12,7 @@
 #include "growth/sacrifice.h"
 #include "platform/number_text.h"
 #include "platform/random.h"
+#include "tests/common/notation.h"
 #include "tests/growth/growth_fixture.h"
 
 namespace {
@@ -328,6 +329,33 @@ TEST_F(ItemsTest, SacrificeGivesExperienceForClearQi) {
     s.退出();
     frame();
     EXPECT_EQ(engine->find("shengji/祭献经验"), nullptr);
+}
+
+TEST_F(ItemsTest, TheSacrificeTipAndExperienceReadInTheChosenNotation) {
+    game::角色& h = hero();
+    open();
+    tool("打开祭献经验");
+    plat::Node* p = engine->find("shengji/祭献经验");
+    ASSERT_NE(p, nullptr);
+    game::祭献经验& s = *p->getComponent<game::祭献经验>();
+    plat::Text& left = *p->find("面板/属性/可用攻速经验")->text();
+    struct Case {
+        game::记法 notation;
+        const char *left, *tip;
+    } cases[] = {
+        {game::记法::标准, "可用攻速经验:54321", "成功祭献54321攻速经验"},
+        {game::记法::简洁, "可用攻速经验:5.43万", "成功祭献5.43万攻速经验"},
+        {game::记法::科学, "可用攻速经验:5.43e4", "成功祭献5.43e4攻速经验"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tip);
+        drivertest::记法之下 n(c.notation);
+        h.攻击速度经验 = 55321;
+        s.祭献一千经验();
+        EXPECT_EQ(left.text(), c.left);
+        s.祭献全部经验();
+        EXPECT_EQ(tip(), c.tip);
+    }
 }
 
 }  // namespace

@@ -179,6 +179,35 @@ TEST_F(Rewards, DiamondAdsPayByTheBestStageUpToTenADayWithACooldown) {
     EXPECT_TRUE(g.clickRefused(button));
 }
 
+TEST_F(Rewards, TheDiamondAdsRewardReadsInTheChosenNotation) {
+    // Ten thousand tens of stages: 20020 diamonds a video, two more for each one watched.
+    g.set("通关最大关卡数", 100000);
+    const std::string notation = "背景/设置/面板/数字记法行/数字记法";
+    struct Case {
+        const char *offer, *tip;
+    } cases[] = {
+        {"观看一段广告视频可以获得<color=#00D0F8FF>20020钻石</color>", "视频播放成功，获得:20020钻石"},
+        {"观看一段广告视频可以获得<color=#00D0F8FF>2.00万钻石</color>", "视频播放成功，获得:2.00万钻石"},
+        {"观看一段广告视频可以获得<color=#00D0F8FF>2.00e4钻石</color>", "视频播放成功，获得:2.00e4钻石"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tip);
+        g.set("广告冷却时间", 0);
+        g.click("背景/显示商城");
+        g.step(1);
+        EXPECT_EQ(g.text(kShop + "广告区/广告描述").rfind(c.offer, 0), 0u)
+            << g.text(kShop + "广告区/广告描述");
+        g.click(kShop + "广告区/播放广告");
+        watch();
+        EXPECT_EQ(tip(), c.tip);
+        g.click(kShop + "关闭按钮");
+        // The settings' notation button steps to the next form: compact, then scientific.
+        g.click("背景/载入设置面板");
+        g.click(notation);
+        g.click("背景/设置/面板/关闭按钮");
+    }
+}
+
 TEST_F(Rewards, TheShopChargesBeforeItGivesAndRefusalsChangeNothing) {
     json hero = g.record()["角色"][0];
     hero["攻击力"] = 100.0;

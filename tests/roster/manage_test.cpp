@@ -8,6 +8,7 @@
 #include "roster/hero_ref.h"
 #include "roster/recruit.h"
 #include "state/save_codec.h"
+#include "tests/common/notation.h"
 #include "tests/roster/roster_fixture.h"
 
 namespace {
@@ -67,6 +68,33 @@ TEST_F(RosterTest, DismissalShowsAndPaysTheRefund) {
         EXPECT_FALSE(shown("背景/chushouyongbing"));
         EXPECT_EQ(game::chushouyongbing::instance->角色, -1);
         EXPECT_TRUE(click(row(1) + "上下阵按钮")) << "the overview takes touches again";
+    }
+}
+
+TEST_F(RosterTest, TheDismissalRefundsReadInTheChosenNotation) {
+    game::角色 h = 英雄("甲", 123456.7);
+    h.技能一等级 = 25001;  // (25001 - 1) / 2 pills back
+    roster({英雄("乙"), h});
+    rec().通关最大关卡数 = 1;
+    rec().兽肉 = 56789;
+    step();
+    ASSERT_TRUE(click(row(2) + "出售按钮"));
+    const std::string back = std::string(kDialog) + "返还/";
+    struct Case {
+        game::记法 notation;
+        const char *meat, *pills, *stock;
+    } cases[] = {
+        {game::记法::标准, "+12346", "+12500", "56789"},
+        {game::记法::简洁, "+1.23万", "+1.25万", "5.68万"},
+        {game::记法::科学, "+1.23e4", "+1.25e4", "5.68e4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.notation));
+        drivertest::记法之下 n(c.notation);
+        game::chushouyongbing::instance->出售(2);
+        EXPECT_EQ(text(back + "技能秘典"), c.meat);
+        EXPECT_EQ(text(back + "获得的技能丹文本"), c.pills);
+        EXPECT_EQ(text(back + "兽肉"), c.stock);
     }
 }
 

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 #include <set>
 #include <string>
 
 #include "platform/node.h"
 #include "platform/widgets.h"
 #include "state/registries.h"
+#include "tests/common/notation.h"
 #include "trial_fixture.h"
 
 namespace {
@@ -180,6 +182,27 @@ TEST_F(TrialEntry, SweepPaysTheDaysBestAndRefusesWithoutBestOrEntries) {
     }
     press(std::string(kEntry) + "/扫荡副本");
     EXPECT_EQ(message(), "副本次数不足！扫荡失败。");
+}
+
+TEST_F(TrialEntry, TheSweepTipNamesItsAmountsInTheChosenNotation) {
+    roster(2);
+    openEntry();
+    // A best of 20000 pays 14000 to 20000 pills, drawn, and 4e7 clear qi.
+    set("历战副本最大通关", 20000);
+    set("历战副本进入次数", 3);
+    struct Case {
+        game::记法 notation;
+        const char* pattern;
+    } cases[] = {
+        {game::记法::标准, "扫荡成功！获得技能丹:(1[4-9]|20)[0-9]{3}个，清源之气:40000000。"},
+        {game::记法::简洁, "扫荡成功！获得技能丹:(1\\.[4-9][0-9]|2\\.00)万个，清源之气:4000万。"},
+        {game::记法::科学, "扫荡成功！获得技能丹:(1\\.[4-9][0-9]|2\\.00)e4个，清源之气:4\\.00e7。"},
+    };
+    for (const Case& c : cases) {
+        drivertest::记法之下 n(c.notation);
+        press(std::string(kEntry) + "/扫荡副本");
+        EXPECT_TRUE(std::regex_match(message(), std::regex(c.pattern))) << message();
+    }
 }
 
 TEST_F(TrialEntry, SweepOfBestStageOneGivesAtMostOnePill) {
