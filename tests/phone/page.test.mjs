@@ -203,3 +203,21 @@ test('a damaged IndexedDB entry is a damaged file: kept aside, the backup or a n
   }
   await page.close();
 });
+
+test('the larger-text setting draws the main screen larger in the page too', { skip: !built && 'no phone build' }, async () => {
+  const page = await browser.context.newPage();
+  const shown = [];
+  for (const [settings, scale] of [['{"是否登录":1}', 1], ['{"是否登录":1,"文字大小":2}', 1.3]]) {
+    // Set while away from the game, so that the module reads it as it starts.
+    await page.goto(`${url}sw.js`);
+    await putEntries(page, { 'settings.json': { text: settings } });
+    await page.goto(url);
+    await drawn(page);
+    await enterMainScene(page);
+    await page.waitForFunction((s) => window.__idle.view.textScale === s, scale, { timeout: 5000 });
+    const gold = page.locator('[data-name="jinbibiaoqian"] .tx').first();
+    shown.push(parseFloat(await gold.evaluate((box) => getComputedStyle(box).fontSize)));
+  }
+  assert.ok(shown[1] > shown[0], `the gold figure's text: ${shown.join(' px, then ')} px`);
+  await page.close();
+});
