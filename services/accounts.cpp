@@ -63,18 +63,23 @@ void Accounts::authenticate(std::string account, std::string password, std::stri
                             std::function<void(Outcome, const AccountRow&)> done) {
     // The attempt is counted as a failure before anything is looked at, and given back only when the
     // password proves right or was never checked: no burst gets more guesses than the counters allow.
-    auto admitted = [this, account, password = std::move(password), done](bool ok, LoginAdmission a) mutable {
+    const PasswordTag::Tag tag = tag_(account, password);
+    auto rightAtOnce = [this, account, tag](const AccountRow& row) {
+        return cache_.check(account, tag, row.passwordHash, steadyMs());
+    };
+    auto admitted = [this, account, password = std::move(password), done, tag, rightAtOnce](
+                        bool ok, LoginAdmission a, std::optional<LoginGuard::AccountLookup> read) mutable {
         static const AccountRow none;
         if (!ok) return done(Outcome::StoreDown, none);
         if (!a.admitted) return done(Outcome::Locked, none);
-        auto found = [this, account, password = std::move(password), done, a](
-                         bool read, std::optional<AccountRow> row) mutable {
-            if (!read) {
+        if (read && read->settled) return done(Outcome::Ok, *read->row);
+        auto found = [this, account, password = std::move(password), done, a, tag, rightAtOnce](
+                         bool stored, std::optional<AccountRow> row) mutable {
+            if (!stored) {
                 guard_->release(a);
                 return done(Outcome::StoreDown, none);
             }
-            const PasswordTag::Tag tag = tag_(account, password);
-            if (row && cache_.check(account, tag, row->passwordHash, steadyMs()))
+            if (row && rightAtOnce(*row))
                 return guard_->succeeded(a, [done, row = *row] { done(Outcome::Ok, row); });
             bool queued = pool_.trySubmit(
                 [this, password = std::move(password), done, tag, a, row = std::move(row), account] {
@@ -92,12 +97,14 @@ void Accounts::authenticate(std::string account, std::string password, std::stri
                 done(Outcome::Busy, none);
             }
         };
+        // Where the counters live in the database the account came with them.
+        if (read) return found(true, std::move(read->row));
         if (!store_.findAccount(account, std::move(found))) {
             guard_->release(a);
             done(Outcome::Busy, none);
         }
     };
-    guard_->admit(account, address, std::move(admitted));
+    guard_->admitReading(account, address, rightAtOnce, std::move(admitted));
 }
 
 }  // namespace svc

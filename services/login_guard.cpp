@@ -4,6 +4,13 @@
 
 namespace svc {
 
+void LoginGuard::admitReading(const std::string& account, const std::string& address,
+                              std::function<bool(const AccountRow&)>,
+                              std::function<void(bool, LoginAdmission, std::optional<AccountLookup>)> done) {
+    admit(account, address,
+          [done = std::move(done)](bool ok, LoginAdmission a) { done(ok, std::move(a), {}); });
+}
+
 void MemoryLoginGuard::admit(const std::string& account, const std::string& address,
                              std::function<void(bool, LoginAdmission)> done) {
     LoginAdmission a;
@@ -49,6 +56,18 @@ void MemoryLoginGuard::prune(int64_t now) {
 void SharedLoginGuard::admit(const std::string& account, const std::string& address,
                              std::function<void(bool, LoginAdmission)> done) {
     if (!store_.admitLogin(limits_, loginKeys(account, address), clock_(), done)) done(false, {});
+}
+
+void SharedLoginGuard::admitReading(
+    const std::string& account, const std::string& address,
+    std::function<bool(const AccountRow&)> rightAtOnce,
+    std::function<void(bool, LoginAdmission, std::optional<AccountLookup>)> done) {
+    auto answered = [done](bool ok, LoginAdmission a, AccountLookup read) {
+        done(ok, std::move(a), ok ? std::optional(std::move(read)) : std::nullopt);
+    };
+    if (!store_.admitLogin(limits_, loginKeys(account, address), clock_(), {account, std::move(rightAtOnce)},
+                           answered))
+        done(false, {}, std::nullopt);
 }
 
 void SharedLoginGuard::succeeded(const LoginAdmission& a, std::function<void()> settled) {

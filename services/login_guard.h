@@ -5,10 +5,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 #include "services/login_rules.h"
+#include "services/store.h"
 
 namespace svc {
 
@@ -29,6 +31,16 @@ class LoginGuard {
     // The password was never checked (busy, storage down): only the held failure goes back.
     virtual void release(const LoginAdmission& a) = 0;
     // A wrong password needs nothing more: its failure is already counted.
+
+    // admit() that also reads the account where the counters live beside it (then `read` holds the
+    // lookup, else the caller reads the account itself). When `rightAtOnce(row)` tells that the
+    // password is known right without a hash, an admitted attempt comes back already settled as a
+    // success (`read->settled`), the counters showing it.
+    using AccountLookup = StoreConnection::AccountLookup;
+    virtual void admitReading(
+        const std::string& account, const std::string& address,
+        std::function<bool(const AccountRow&)> rightAtOnce,
+        std::function<void(bool ok, LoginAdmission, std::optional<AccountLookup> read)> done);
 };
 
 class MemoryLoginGuard final : public LoginGuard {
@@ -59,6 +71,9 @@ class SharedLoginGuard final : public LoginGuard {
                std::function<void(bool, LoginAdmission)> done) override;
     void succeeded(const LoginAdmission& a, std::function<void()> settled = {}) override;
     void release(const LoginAdmission& a) override;
+    void admitReading(const std::string& account, const std::string& address,
+                      std::function<bool(const AccountRow&)> rightAtOnce,
+                      std::function<void(bool, LoginAdmission, std::optional<AccountLookup>)> done) override;
 
   private:
     Store& store_;

@@ -9,7 +9,23 @@ std::unique_ptr<StoreConnection> openStore(const std::string& url, const std::st
     return openPostgres(url);
 }
 
-LoginAdmission StoreConnection::admitLogin(const LoginLimits&, const LoginKeys&, int64_t) {
+void StoreConnection::commitWrites(std::vector<WriteOp>& ops, int64_t nowMs) {
+    begin();
+    for (WriteOp& op : ops) switch (op.kind) {
+            case WriteOp::Kind::Probe:
+                writeProbe(nowMs);
+                break;
+            case WriteOp::Kind::Account:
+                op.created = insertAccount(op.name, op.passwordHash, nowMs);
+                break;
+            case WriteOp::Kind::Save:
+                addSave(op.accountId, op.body, nowMs);
+                break;
+        }
+    commit();
+}
+
+LoginAdmission StoreConnection::admitLogin(const LoginLimits&, const LoginKeys&, int64_t, AccountLookup*) {
     throw StoreError("this database does not keep login counters");
 }
 

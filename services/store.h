@@ -3,6 +3,7 @@
 // SQLite and PostgreSQL back ends implement it. Failures are thrown as StoreError and never leave the
 // storage layer: the Store service below turns them into results.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -34,6 +35,15 @@ struct SaveRow {
 // Uploads kept per account; older ones are removed in the transaction that adds a new one.
 inline constexpr int kKeptUploads = 5;
 
+// One write of a group committed together: a probe, an account to create, or an upload.
+struct WriteOp {
+    enum class Kind { Probe, Account, Save } kind = Kind::Probe;
+    std::string_view name, passwordHash;  // Account
+    int64_t accountId = 0;                // Save
+    std::string_view body;                // Save
+    bool created = false;                 // set for an Account the commit created
+};
+
 class StoreConnection {
   public:
     virtual ~StoreConnection() = default;
@@ -56,6 +66,10 @@ class StoreConnection {
     // A small write of no meaning, inside the transaction, that needs what an upload needs: a row
     // changed and, for a database in local files, fresh space in their directory.
     virtual void writeProbe(int64_t nowMs) = 0;
+    // Runs `ops` in order in one transaction and commits it; throws when anything failed, and then
+    // nothing of it was kept (the caller rolls back). Back ends reached over a network send it all at
+    // once, so that a group costs one round trip however many writes it holds.
+    virtual void commitWrites(std::vector<WriteOp>& ops, int64_t nowMs);
 
     // Back ends with a write-ahead log to fold back into the database (SQLite) can leave that work to
     // a background thread: the writer stops doing it on commit, and checkpoint() does it without
@@ -70,8 +84,19 @@ class StoreConnection {
     // Back ends that several instances share keep the login counters themselves, so that every
     // instance counts against one allowance. The others leave them to the process (these then throw).
     virtual bool sharesLoginCounters() const { return false; }
-    // Decides an attempt under login_rules.h in one transaction, holding its failure.
-    virtual LoginAdmission admitLogin(const LoginLimits& limits, const LoginKeys& keys, int64_t nowMs);
+    // An account read in the admission's transaction. When `rightAtOnce(row)` tells that the password
+    // is known right without hashing it (a verified login remembered), an admitted attempt is settled
+    // as a success in that same transaction: `settled`.
+    struct AccountLookup {
+        std::string name;
+        std::function<bool(const AccountRow&)> rightAtOnce;
+        std::optional<AccountRow> row;
+        bool settled = false;
+    };
+    // Decides an attempt under login_rules.h in one transaction, holding its failure; reads `lookup`'s
+    // account in it when given.
+    virtual LoginAdmission admitLogin(const LoginLimits& limits, const LoginKeys& keys, int64_t nowMs,
+                                      AccountLookup* lookup = nullptr);
     // Gives back the held failure, and when `succeeded` remembers the device as known from `nowMs`.
     virtual void settleLogin(const LoginAdmission& admission, bool succeeded, int64_t nowMs);
     // takeToken() of limits.h on the bucket `key` (full when new), kept with the login counters: once

@@ -131,26 +131,15 @@ class PgConnection final : public StoreConnection {
     }
 
     std::optional<AccountRow> findAccount(std::string_view name) override {
-        Result r = query("SELECT id, password_hash FROM accounts WHERE name = $1", {Param::text(name)});
+        Result r = query(kFindAccount, {Param::text(name)});
         if (r.rows() == 0) return std::nullopt;
         return AccountRow{r.int8(0, 0), std::string(name), r.bytes(0, 1)};
     }
     bool insertAccount(std::string_view name, std::string_view hash, int64_t nowMs) override {
-        Result r = query(
-            "INSERT INTO accounts(name, password_hash, created_ms) VALUES($1, $2, $3)"
-            " ON CONFLICT (name) DO NOTHING",
-            {Param::text(name), Param::text(hash), Param::int8(nowMs)});
-        return std::strcmp(PQcmdTuples(r.get()), "1") == 0;
+        return inserted(query(kInsertAccount, {Param::text(name), Param::text(hash), Param::int8(nowMs)}));
     }
     void addSave(int64_t accountId, std::string_view body, int64_t nowMs) override {
-        // One statement, one round trip. Its parts see the table as it was before it, so the delete
-        // keeps the newest kKeptUploads - 1 older uploads, and the new one makes kKeptUploads.
-        query(
-            "WITH s AS (INSERT INTO saves(account_id, created_ms, body) VALUES($1, $2, $3) RETURNING id),"
-            " u AS (UPDATE accounts SET current_save = (SELECT id FROM s) WHERE id = $1)"
-            " DELETE FROM saves WHERE account_id = $1 AND id NOT IN"
-            " (SELECT id FROM saves WHERE account_id = $1 ORDER BY id DESC LIMIT $4)",
-            {Param::int8(accountId), Param::int8(nowMs), Param::blob(body), Param::int8(kKeptUploads - 1)});
+        query(kAddSave, saveParams(accountId, body, nowMs));
     }
     std::optional<std::string> currentSave(int64_t accountId) override {
         Result r =
@@ -174,11 +163,26 @@ class PgConnection final : public StoreConnection {
               {Param::int8(saveId), Param::int8(accountId)});
     }
     void ping() override { exec("SELECT 1"); }
-    void writeProbe(int64_t nowMs) override {
-        query(
-            "INSERT INTO write_probe(id, at_ms) VALUES(1, $1) ON CONFLICT (id) DO UPDATE SET at_ms = "
-            "EXCLUDED.at_ms",
-            {Param::int8(nowMs)});
+    void writeProbe(int64_t nowMs) override { query(kWriteProbe, {Param::int8(nowMs)}); }
+    // The whole group in one round trip: the commit's answer is the first the writer waits for.
+    void commitWrites(std::vector<WriteOp>& ops, int64_t nowMs) override {
+        std::vector<Statement> all = {{"BEGIN", {}}};
+        for (const WriteOp& op : ops) switch (op.kind) {
+                case WriteOp::Kind::Probe:
+                    all.push_back({kWriteProbe, {Param::int8(nowMs)}});
+                    break;
+                case WriteOp::Kind::Account:
+                    all.push_back({kInsertAccount,
+                                   {Param::text(op.name), Param::text(op.passwordHash), Param::int8(nowMs)}});
+                    break;
+                case WriteOp::Kind::Save:
+                    all.push_back({kAddSave, saveParams(op.accountId, op.body, nowMs)});
+                    break;
+            }
+        all.push_back({"COMMIT", {}});
+        const std::vector<Result> results = pipeline(all);
+        for (size_t i = 0; i < ops.size(); ++i)
+            if (ops[i].kind == WriteOp::Kind::Account) ops[i].created = inserted(results[i + 1]);
     }
     // The server orders concurrent transactions itself (and flushes their commits together), so several
     // connections may write at once.
@@ -186,19 +190,33 @@ class PgConnection final : public StoreConnection {
 
     bool sharesLoginCounters() const override { return true; }
 
-    LoginAdmission admitLogin(const LoginLimits& limits, const LoginKeys& keys, int64_t nowMs) override {
+    LoginAdmission admitLogin(const LoginLimits& limits, const LoginKeys& keys, int64_t nowMs,
+                              AccountLookup* lookup) override {
         // Statements that wait for no answer travel together: only the counter reads, which the rules
         // decide on, take a round trip of their own, and the rows they lock are held that much shorter.
+        // The first asks whether the device is known and, only then, locks and reads its counter, the
+        // only one a known device's attempt meets; the account is read beside it.
         std::vector<Statement> start = counterTxn();
         if (++admissions_ % kPruneEvery == 0) prune(limits, nowMs, start);
-        start.push_back({"SELECT 1 FROM login_devices WHERE key = $1 AND last_ms > $2",
-                         {Param::text(keys.device), Param::int8(nowMs - limits.deviceMs)}});
-        const bool known = pipeline(start).back().rows() > 0;
+        start.push_back(
+            {"INSERT INTO login_counters(key, failures, last_ms) SELECT $1, 0, 0 WHERE EXISTS"
+             " (SELECT 1 FROM login_devices WHERE key = $1 AND last_ms > $2)"
+             " ON CONFLICT (key) DO UPDATE SET key = EXCLUDED.key RETURNING failures, last_ms",
+             {Param::text(keys.device), Param::int8(nowMs - limits.deviceMs)}});
+        if (lookup) start.push_back({kFindAccount, {Param::text(lookup->name)}});
+        const std::vector<Result> started = pipeline(start);
+        const Result& device = started[started.size() - (lookup ? 2 : 1)];
+        const bool known = device.rows() > 0;
         // Each counter row is locked as it is first read, in the rules' key order, so that two
         // instances deciding at once never wait on each other in a cycle.
         std::deque<std::pair<std::string, GuardCounter>> read;  // stays put as it grows
+        if (known) read.emplace_back(keys.device, GuardCounter{int(device.int8(0, 0)), device.int8(0, 1)});
+        if (lookup && started.back().rows() > 0)
+            lookup->row = AccountRow{started.back().int8(0, 0), lookup->name, started.back().bytes(0, 1)};
         LoginAdmission a =
             svc::admitLogin(limits, keys, known, nowMs, [&](const std::string& key) -> GuardCounter& {
+                for (auto& [k, c] : read)
+                    if (k == key) return c;
                 Result r = query(
                     "INSERT INTO login_counters(key, failures, last_ms) VALUES($1, 0, 0)"
                     " ON CONFLICT (key) DO UPDATE SET key = EXCLUDED.key RETURNING failures, last_ms",
@@ -206,12 +224,21 @@ class PgConnection final : public StoreConnection {
                 read.emplace_back(key, GuardCounter{int(r.int8(0, 0)), r.int8(0, 1)});
                 return read.back().second;
             });
+        // A password known right needs no hash, so nothing waits between holding the failure and
+        // giving it back: both, and the device remembered, go in this one commit.
+        const bool settle =
+            a.admitted && lookup && lookup->row && lookup->rightAtOnce && lookup->rightAtOnce(*lookup->row);
         std::vector<Statement> finish;
-        for (auto& [key, c] : read)
+        for (auto& [key, c] : read) {
+            if (settle && std::find(a.reserved.begin(), a.reserved.end(), key) != a.reserved.end())
+                releaseFailure(c);
             finish.push_back({"UPDATE login_counters SET failures = $2, last_ms = $3 WHERE key = $1",
                               {Param::text(key), Param::int8(c.failures), Param::int8(c.lastMs)}});
+        }
+        if (settle) finish.push_back(rememberDevice(a.device, nowMs));
         finish.push_back({"COMMIT", {}});
         pipeline(finish);
+        if (lookup) lookup->settled = settle;
         return a;
     }
 
@@ -247,16 +274,33 @@ class PgConnection final : public StoreConnection {
         for (auto& key : a.reserved)
             all.push_back({"UPDATE login_counters SET failures = GREATEST(failures - 1, 0) WHERE key = $1",
                            {Param::text(key)}});
-        if (succeeded)
-            all.push_back(
-                {"INSERT INTO login_devices(key, last_ms) VALUES($1, $2)"
-                 " ON CONFLICT (key) DO UPDATE SET last_ms = EXCLUDED.last_ms",
-                 {Param::text(a.device), Param::int8(nowMs)}});
+        if (succeeded) all.push_back(rememberDevice(a.device, nowMs));
         all.push_back({"COMMIT", {}});
         pipeline(all);
     }
 
   private:
+    static constexpr const char* kInsertAccount =
+        "INSERT INTO accounts(name, password_hash, created_ms) VALUES($1, $2, $3) ON CONFLICT (name) DO "
+        "NOTHING";
+    // One statement, one round trip. Its parts see the table as it was before it, so the delete keeps
+    // the newest kKeptUploads - 1 older uploads, and the new one makes kKeptUploads.
+    static constexpr const char* kAddSave =
+        "WITH s AS (INSERT INTO saves(account_id, created_ms, body) VALUES($1, $2, $3) RETURNING id),"
+        " u AS (UPDATE accounts SET current_save = (SELECT id FROM s) WHERE id = $1)"
+        " DELETE FROM saves WHERE account_id = $1 AND id NOT IN"
+        " (SELECT id FROM saves WHERE account_id = $1 ORDER BY id DESC LIMIT $4)";
+    static constexpr const char* kWriteProbe =
+        "INSERT INTO write_probe(id, at_ms) VALUES(1, $1) ON CONFLICT (id) DO UPDATE SET at_ms = "
+        "EXCLUDED.at_ms";
+
+    static constexpr const char* kFindAccount = "SELECT id, password_hash FROM accounts WHERE name = $1";
+
+    static std::vector<Param> saveParams(int64_t accountId, std::string_view body, int64_t nowMs) {
+        return {Param::int8(accountId), Param::int8(nowMs), Param::blob(body), Param::int8(kKeptUploads - 1)};
+    }
+    static bool inserted(const Result& r) { return std::strcmp(PQcmdTuples(r.get()), "1") == 0; }
+
     struct Statement {
         const char* sql;
         std::vector<Param> params;
@@ -265,6 +309,13 @@ class PgConnection final : public StoreConnection {
     // Counters need not wait for their commit to reach the disk: losing the last few is harmless.
     static std::vector<Statement> counterTxn() {
         return {{"BEGIN", {}}, {"SET LOCAL synchronous_commit = off", {}}};
+    }
+
+    static Statement rememberDevice(const std::string& device, int64_t nowMs) {
+        return {
+            "INSERT INTO login_devices(key, last_ms) VALUES($1, $2)"
+            " ON CONFLICT (key) DO UPDATE SET last_ms = EXCLUDED.last_ms",
+            {Param::text(device), Param::int8(nowMs)}};
     }
 
     static void prune(const LoginLimits& limits, int64_t nowMs, std::vector<Statement>& out) {

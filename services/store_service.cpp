@@ -117,6 +117,16 @@ bool Store::admitLogin(const LoginLimits& limits, LoginKeys keys, int64_t nowMs,
                        [done] { done(false, {}); }});
 }
 
+bool Store::admitLogin(const LoginLimits& limits, LoginKeys keys, int64_t nowMs, AccountLookup lookup,
+                       std::function<void(bool, LoginAdmission, AccountLookup)> done) {
+    auto shared = std::make_shared<AccountLookup>(std::move(lookup));
+    return submitRead({[limits, keys = std::move(keys), nowMs, shared, done](StoreConnection& c) {
+                           LoginAdmission a = c.admitLogin(limits, keys, nowMs, shared.get());
+                           done(true, std::move(a), std::move(*shared));
+                       },
+                       [done] { done(false, {}, {}); }});
+}
+
 bool Store::settleLogin(LoginAdmission admission, bool succeeded, int64_t nowMs,
                         std::function<void()> settled) {
     // A settlement that fails leaves the failure counted, which errs on the safe side.
@@ -257,19 +267,27 @@ void Store::readLoop() {
 
 bool Store::commitBatch(StoreConnection& c, std::vector<WriteJob>& batch) {
     try {
-        c.begin();
         const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::system_clock::now().time_since_epoch())
                                 .count();
-        for (auto& j : batch) {
-            if (j.probe)
-                c.writeProbe(now);
-            else if (j.create)
-                j.created = c.insertAccount(j.name, j.hash, now);
-            else
-                c.addSave(j.accountId, j.body, now);
+        std::vector<WriteOp> ops(batch.size());
+        for (size_t i = 0; i < batch.size(); ++i) {
+            const WriteJob& j = batch[i];
+            WriteOp& op = ops[i];
+            if (j.probe) {
+                op.kind = WriteOp::Kind::Probe;
+            } else if (j.create) {
+                op.kind = WriteOp::Kind::Account;
+                op.name = j.name;
+                op.passwordHash = j.hash;
+            } else {
+                op.kind = WriteOp::Kind::Save;
+                op.accountId = j.accountId;
+                op.body = j.body;
+            }
         }
-        c.commit();
+        c.commitWrites(ops, now);
+        for (size_t i = 0; i < batch.size(); ++i) batch[i].created = ops[i].created;
         return true;
     } catch (const std::exception& e) {
         noteWriteError(std::string("storage write failed: ") + e.what());

@@ -50,6 +50,10 @@ class Store {
     // The login counters kept in the database (when sharesLoginCounters()).
     bool admitLogin(const LoginLimits& limits, LoginKeys keys, int64_t nowMs,
                     std::function<void(bool ok, LoginAdmission)> done);
+    // The same with `lookup`'s account read in the admission's transaction; `done` gets it back filled in.
+    using AccountLookup = StoreConnection::AccountLookup;
+    bool admitLogin(const LoginLimits& limits, LoginKeys keys, int64_t nowMs, AccountLookup lookup,
+                    std::function<void(bool ok, LoginAdmission, AccountLookup)> done);
     // `settled` (when given) runs once the settlement is committed or has failed, and also when the
     // queue refuses it.
     bool settleLogin(LoginAdmission admission, bool succeeded, int64_t nowMs,

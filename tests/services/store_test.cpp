@@ -216,6 +216,53 @@ TEST_P(StoreTest, ABusyBucketAnswersEveryAskAndGivesOutOnlyItsTokens) {
     store.stop();
 }
 
+// Where the login counters live beside the accounts, an admission reads its account in the same
+// transaction, and a password already known right is settled there at once: its held failure never
+// stays, while the counters still refuse it once wrong ones have filled them.
+TEST_P(StoreTest, AnAdmissionReadsItsAccountAndSettlesAPasswordKnownRight) {
+    auto db = open();
+    if (!db->sharesLoginCounters()) GTEST_SKIP() << "kept in memory by the instance on this back end";
+    ASSERT_TRUE(db->insertAccount("道友", "$hash", 1));
+    svc::LoginLimits limits;
+    limits.accountFailures = 3;
+    int64_t now = 1'800'000'000'000;
+    struct Attempt {
+        const char* account;
+        const char* address;
+        bool right;  // known right without a hash
+        bool admitted, settled, found;
+    };
+    const Attempt attempts[] = {
+        {"道友", "10.0.0.1", true, true, true, true},  // settled: the device is known from now on
+        {"道友", "10.0.0.1", true, true, true, true},
+        {"道友", "10.0.0.1", true, true, true, true},
+        {"道友", "10.0.0.1", true, true, true, true},
+        {"道友", "10.0.0.1", false, true, false, true},
+        {"道友", "10.0.0.1", false, true, false, true},
+        {"道友", "10.0.0.1", false, true, false, true},
+        // The device's counter is at its limit: even a right password waits now.
+        {"道友", "10.0.0.1", true, false, false, true},
+        // Those failures were the known device's alone: from elsewhere the account is not slowed.
+        {"道友", "10.0.0.3", true, true, true, true},
+        {"无名", "10.0.0.2", true, true, false, false},  // no account: nothing to know right
+    };
+    for (const Attempt& t : attempts) {
+        SCOPED_TRACE(std::string(t.account) + (t.right ? " right" : " unchecked"));
+        svc::StoreConnection::AccountLookup lookup{t.account, [&](const svc::AccountRow& row) {
+                                                       EXPECT_EQ(row.passwordHash, "$hash");
+                                                       return t.right;
+                                                   }};
+        const svc::LoginAdmission a =
+            db->admitLogin(limits, svc::loginKeys(t.account, t.address), ++now, &lookup);
+        EXPECT_EQ(a.admitted, t.admitted);
+        EXPECT_EQ(lookup.settled, t.settled);
+        ASSERT_EQ(lookup.row.has_value(), t.found);
+        if (t.found) {
+            EXPECT_EQ(lookup.row->name, t.account);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& p) { return p.param; });
 
