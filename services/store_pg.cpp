@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <unordered_map>
 
 #include "services/limits.h"
 #include "services/store.h"
@@ -339,6 +340,7 @@ class PgConnection final : public StoreConnection {
     void ensureConnected() {
         if (PQstatus(conn_) == CONNECTION_OK) return;
         PQreset(conn_);
+        prepared_.clear();  // they went with the old session
         if (PQstatus(conn_) != CONNECTION_OK) throw StoreError("postgresql: " + trim(PQerrorMessage(conn_)));
     }
 
@@ -370,12 +372,21 @@ class PgConnection final : public StoreConnection {
         int count() const { return int(values.size()); }
     };
 
+    // Each statement is parsed and planned once per session: prepared under a name of its own on its
+    // first use (outside pipeline mode, where libpq waits for nothing), and run by that name after.
+    const std::string& prepared(const char* sql, const Bound& b) {
+        if (auto it = prepared_.find(sql); it != prepared_.end()) return it->second;
+        std::string name = "s" + std::to_string(prepared_.size());
+        check(Result(PQprepare(conn_, name.c_str(), sql, b.count(), b.types.data())));
+        return prepared_.emplace(sql, std::move(name)).first->second;
+    }
+
     // Results come back in binary, which is exact for bytea and int8.
     Result query(const char* sql, const std::vector<Param>& params) {
         if (PQtransactionStatus(conn_) == PQTRANS_IDLE) ensureConnected();
         const Bound b(params);
-        Result r(PQexecParams(conn_, sql, b.count(), b.types.data(), b.values.data(), b.lengths.data(),
-                              b.formats.data(), 1));
+        Result r(PQexecPrepared(conn_, prepared(sql, b).c_str(), b.count(), b.values.data(), b.lengths.data(),
+                                b.formats.data(), 1));
         check(r);
         return r;
     }
@@ -385,13 +396,15 @@ class PgConnection final : public StoreConnection {
     // (the caller then drops the session, and with it any transaction left open).
     std::vector<Result> pipeline(const std::vector<Statement>& statements) {
         if (PQtransactionStatus(conn_) == PQTRANS_IDLE) ensureConnected();
+        std::vector<const std::string*> names;
+        for (const Statement& st : statements) names.push_back(&prepared(st.sql, Bound(st.params)));
         if (PQenterPipelineMode(conn_) != 1) throw StoreError("postgresql: " + trim(PQerrorMessage(conn_)));
         std::string error;
         size_t sent = 0;
         for (const Statement& st : statements) {
             const Bound b(st.params);
-            if (PQsendQueryParams(conn_, st.sql, b.count(), b.types.data(), b.values.data(), b.lengths.data(),
-                                  b.formats.data(), 1) != 1) {
+            if (PQsendQueryPrepared(conn_, names[sent]->c_str(), b.count(), b.values.data(), b.lengths.data(),
+                                    b.formats.data(), 1) != 1) {
                 error = PQerrorMessage(conn_);
                 break;
             }
@@ -425,6 +438,7 @@ class PgConnection final : public StoreConnection {
     }
 
     PGconn* conn_ = nullptr;
+    std::unordered_map<std::string, std::string> prepared_;  // SQL → the name it is prepared under
 };
 
 }  // namespace
