@@ -5,11 +5,11 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <unordered_map>
 
-#include "services/limits.h"
 #include "services/store.h"
 
 namespace svc {
@@ -117,6 +117,28 @@ class PgConnection final : public StoreConnection {
                 "CREATE UNLOGGED TABLE IF NOT EXISTS request_rates("
                 " key TEXT PRIMARY KEY, tokens DOUBLE PRECISION NOT NULL, at_ms BIGINT NOT NULL)");
             exec("CREATE TABLE IF NOT EXISTS write_probe(id INTEGER PRIMARY KEY, at_ms BIGINT NOT NULL)");
+            // takeToken() of limits.h for each ask in turn on one bucket (full when new), its answers
+            // as 't' and 'f' in order.
+            exec(
+                "CREATE OR REPLACE FUNCTION idle_take_tokens(bucket TEXT, capacities DOUBLE PRECISION[],"
+                " times BIGINT[]) RETURNS TEXT LANGUAGE plpgsql AS $$"
+                " DECLARE held DOUBLE PRECISION; since BIGINT; answers TEXT := '';"
+                " BEGIN"
+                "  INSERT INTO request_rates(key, tokens, at_ms) VALUES(bucket, capacities[1], times[1])"
+                "   ON CONFLICT (key) DO UPDATE SET key = EXCLUDED.key RETURNING tokens, at_ms INTO held, "
+                "since;"
+                "  FOR i IN 1 .. cardinality(times) LOOP"
+                "   IF times[i] > since THEN"
+                "    held := LEAST(capacities[i], held + (times[i] - since)::DOUBLE PRECISION * "
+                "capacities[i] / 60000.0);"
+                "    since := times[i];"
+                "   END IF;"
+                "   IF held < 1.0 THEN answers := answers || 'f';"
+                "   ELSE held := held - 1.0; answers := answers || 't'; END IF;"
+                "  END LOOP;"
+                "  UPDATE request_rates SET tokens = held, at_ms = since WHERE key = bucket;"
+                "  RETURN answers;"
+                " END $$");
             exec(kSchemaUnlock);
         } catch (...) {
             PQfinish(conn_);
@@ -243,29 +265,30 @@ class PgConnection final : public StoreConnection {
         return a;
     }
 
-    // A transaction that changes only unlogged tables commits without waiting for the disk. Every
-    // request of an address takes its bucket's row, held from the read to the commit: the asks that
-    // queued meanwhile are decided together in that one hold, with the statements around the read sent
-    // together.
+    // Every request of an address takes its bucket's row: the asks that queued meanwhile are decided
+    // together, in order, by one statement (takeToken() of limits.h in the database), so the row is
+    // held only while the server runs it and never across a round trip. A transaction that changes
+    // only unlogged tables commits without waiting for the disk.
     std::vector<bool> takeTokens(const std::string& key, const std::vector<TokenAsk>& asks) override {
         std::vector<bool> taken;
         if (asks.empty()) return taken;
-        const int64_t firstMs = asks.front().nowMs;
-        std::vector<Statement> start = {{"BEGIN", {}}};
+        std::string capacities = "{", times = "{";
+        for (const TokenAsk& ask : asks) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%.17g", ask.capacity);
+            capacities += (capacities.size() > 1 ? "," : "") + std::string(number);
+            times += (times.size() > 1 ? "," : "") + std::to_string(ask.nowMs);
+        }
+        std::vector<Statement> all;
         if (++tokensTaken_ % kPruneEvery == 0)
             // A bucket untouched for a minute is full again: nothing worth keeping.
-            start.push_back({"DELETE FROM request_rates WHERE at_ms < $1", {Param::int8(firstMs - 60000)}});
-        start.push_back(
-            {"INSERT INTO request_rates(key, tokens, at_ms) VALUES($1, $2, $3)"
-             " ON CONFLICT (key) DO UPDATE SET key = EXCLUDED.key RETURNING tokens, at_ms",
-             {Param::text(key), Param::float8(asks.front().capacity), Param::int8(firstMs)}});
-        const std::vector<Result> started = pipeline(start);
-        const Result& r = started.back();
-        TokenBucket b{r.float8(0, 0), r.int8(0, 1)};
-        for (const TokenAsk& ask : asks) taken.push_back(svc::takeToken(b, ask.capacity, ask.nowMs));
-        pipeline({{"UPDATE request_rates SET tokens = $2, at_ms = $3 WHERE key = $1",
-                   {Param::text(key), Param::float8(b.tokens), Param::int8(b.at)}},
-                  {"COMMIT", {}}});
+            all.push_back(
+                {"DELETE FROM request_rates WHERE at_ms < $1", {Param::int8(asks.front().nowMs - 60000)}});
+        all.push_back({"SELECT idle_take_tokens($1, $2, $3)",
+                       {Param::text(key), Param::text(capacities + "}"), Param::text(times + "}")}});
+        const std::vector<Result> results = pipeline(all);
+        const std::string answers = results.back().bytes(0, 0);
+        for (size_t i = 0; i < asks.size(); ++i) taken.push_back(i < answers.size() && answers[i] == 't');
         return taken;
     }
 
