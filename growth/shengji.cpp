@@ -76,49 +76,53 @@ shengji& shengji::创建(plat::Node& parent) {
     ui::button(
         card, "dianji", {850, 18, 136, 88}, "关闭", [&s] { s.dianji(); }, ui::palette::kDanger, 32);
 
-    plat::Node& stats = ui::panel(card, "属性", {30, 130, 940, 300}, ui::palette::kPanelLight);
-    s.角色等级 = &文字(stats, "角色等级", {30, 14, 430, 60});
-    s.成长值 = &文字(stats, "成长值", {480, 14, 430, 60});
-    s.攻击力 = &文字(stats, "攻击力", {30, 82, 880, 60});
-    s.攻击速度 = &文字(stats, "攻击速度", {30, 150, 430, 60});
-    s.攻击速度等级 = &文字(stats, "攻击速度等级", {480, 150, 430, 60});
-    s.攻击力等级 = &文字(stats, "攻击力等级", {30, 218, 430, 60});
-    ui::label(stats, "兽肉", {480, 218, 90, 60}, "兽肉", 34, ui::palette::kTextDim, Align::Left);
-    s.需要的兽肉文本 = &文字(stats, "需要的兽肉文本", {570, 218, 340, 60});
+    // The sections are packed to the line heights phone text takes, so that the skills below get
+    // room for three lines of description each.
+    plat::Node& stats = ui::panel(card, "属性", {30, 126, 940, 220}, ui::palette::kPanelLight);
+    s.角色等级 = &文字(stats, "角色等级", {30, 12, 430, 48});
+    s.成长值 = &文字(stats, "成长值", {480, 12, 430, 48});
+    s.攻击力 = &文字(stats, "攻击力", {30, 62, 880, 48});
+    s.攻击速度 = &文字(stats, "攻击速度", {30, 112, 430, 48});
+    s.攻击速度等级 = &文字(stats, "攻击速度等级", {480, 112, 430, 48});
+    s.攻击力等级 = &文字(stats, "攻击力等级", {30, 162, 430, 48});
+    ui::label(stats, "兽肉", {480, 162, 90, 48}, "兽肉", 34, ui::palette::kTextDim, Align::Left);
+    s.需要的兽肉文本 = &文字(stats, "需要的兽肉文本", {570, 162, 340, 48});
 
-    plat::Node& attack = ui::panel(card, "攻击力升级", {30, 460, 940, 420}, ui::palette::kPanelLight);
+    plat::Node& attack = ui::panel(card, "攻击力升级", {30, 366, 940, 350}, ui::palette::kPanelLight);
     ui::button(
-        attack, "左边", {30, 24, 110, 90}, "◀", [&s] { s.左边(); }, ui::palette::kButtonAlt, 40);
-    s.升级图标.push_back(ui::picture(attack, "升级图标", {170, 29, 80, 80}, {}).image());
-    s.升级消耗文本 = &文字(attack, "升级消耗文本", {260, 24, 520, 90}, 38, ui::palette::kText, Align::Center);
+        attack, "左边", {30, 16, 110, 90}, "◀", [&s] { s.左边(); }, ui::palette::kButtonAlt, 40);
+    s.升级图标.push_back(ui::picture(attack, "升级图标", {170, 21, 80, 80}, {}).image());
+    s.升级消耗文本 = &文字(attack, "升级消耗文本", {260, 16, 520, 90}, 38, ui::palette::kText, Align::Center);
     ui::button(
-        attack, "右边", {800, 24, 110, 90}, "▶", [&s] { s.右边(); }, ui::palette::kButtonAlt, 40);
-    s.增加的攻击力 = &文字(attack, "增加的攻击力", {30, 140, 880, 60});
+        attack, "右边", {800, 16, 110, 90}, "▶", [&s] { s.右边(); }, ui::palette::kButtonAlt, 40);
+    s.增加的攻击力 = &文字(attack, "增加的攻击力", {30, 114, 880, 52});
     s.升级攻击力所需金币 =
-        &文字(attack, "升级攻击力所需金币", {30, 210, 880, 70}, 44, ui::palette::kGold, Align::Center);
-    ui::button(attack, "攻击力升级按钮", {30, 310, 420, 90}, "升级", [&s] { s.攻击力升级按钮(); });
-    ui::button(attack, "一键升级攻击力", {490, 310, 420, 90}, "一键升级", [&s] { s.一键升级攻击力(); });
+        &文字(attack, "升级攻击力所需金币", {30, 166, 880, 62}, 44, ui::palette::kGold, Align::Center);
+    ui::button(attack, "攻击力升级按钮", {30, 250, 420, 86}, "升级", [&s] { s.攻击力升级按钮(); });
+    ui::button(attack, "一键升级攻击力", {490, 250, 420, 86}, "一键升级", [&s] { s.一键升级攻击力(); });
 
-    plat::Node& speed = ui::panel(card, "攻击速度升级", {30, 900, 940, 340}, ui::palette::kPanelLight);
-    s.增加的攻击速度 = &文字(speed, "增加的攻击速度", {30, 20, 880, 60});
+    plat::Node& speed = ui::panel(card, "攻击速度升级", {30, 736, 940, 286}, ui::palette::kPanelLight);
+    s.增加的攻击速度 = &文字(speed, "增加的攻击速度", {30, 14, 880, 52});
     s.升级攻击速度所需金币 =
-        &文字(speed, "升级攻击速度所需金币", {30, 90, 880, 70}, 44, ui::palette::kGold, Align::Center);
-    s.疾风丹数量 = &文字(speed, "疾风丹数量", {30, 168, 880, 52}, 30, ui::palette::kTextDim, Align::Center);
-    s.升级速度按钮 = ui::button(speed, "攻击速度升级按钮", {30, 234, 420, 90}, "经验升级", [&s] {
+        &文字(speed, "升级攻击速度所需金币", {30, 66, 880, 62}, 44, ui::palette::kGold, Align::Center);
+    s.疾风丹数量 = &文字(speed, "疾风丹数量", {30, 128, 880, 48}, 30, ui::palette::kTextDim, Align::Center);
+    s.升级速度按钮 = ui::button(speed, "攻击速度升级按钮", {30, 184, 420, 86}, "经验升级", [&s] {
                          s.攻击速度升级按钮();
                      }).button();
     s.疾风丹按钮 = ui::button(
-                       speed, "疾风丹升级按钮", {490, 234, 420, 90}, "疾风丹升级",
+                       speed, "疾风丹升级按钮", {490, 184, 420, 86}, "疾风丹升级",
                        [&s] { s.疾风丹升级按钮(); }, ui::palette::kButtonAlt)
                        .button();
 
-    // Rows a finger's gap apart, so a slot's change and the next slot's never meet under a fingertip.
-    plat::Node& skills = ui::panel(card, "技能", {30, 1260, 940, 440}, ui::palette::kPanelLight);
+    // Rows a finger's gap apart, so a slot's change and the next slot's never meet under a fingertip;
+    // the first starts low enough that its level button keeps that gap from the speed buttons too. A
+    // description takes the row's whole width below its name, three lines on the narrowest phone.
+    plat::Node& skills = ui::panel(card, "技能", {30, 1042, 940, 630}, ui::palette::kPanelLight);
     static constexpr const char* kSlot[] = {"技能一", "技能二", "技能三"};
     for (int i = 0; i < 3; ++i) {
-        plat::Node& row = ui::box(skills, kSlot[i], {20, 10.0f + 146 * i, 900, 120});
-        s.技能名称[i] = &文字(row, "名称", {0, 0, 900, 42}, 34, ui::palette::kGold);
-        s.技能描述[i] = &文字(row, "描述", {0, 42, 900, 78}, 28, ui::palette::kTextDim);
+        plat::Node& row = ui::box(skills, kSlot[i], {20, 42.0f + 199 * i, 900, 175});
+        s.技能名称[i] = &文字(row, "名称", {0, 0, 900, 64}, 34, ui::palette::kGold);
+        s.技能描述[i] = &文字(row, "描述", {0, 64, 900, 111}, 28, ui::palette::kTextDim);
     }
 
     // The growth sheet and its tool bar (growth_items.cpp).

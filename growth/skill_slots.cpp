@@ -73,20 +73,20 @@ void shengji::加入技能栏() {
     for (int i = 0; skills && i < 3; ++i) {
         plat::Node* row = skills->find(kRow[i]);
         if (!row) continue;
-        // The texts make room for the level button; a tap anywhere on them starts a change.
-        if (plat::Node* n = row->find("名称")) n->setRect({0, 0, 672, 42});
-        if (plat::Node* n = row->find("描述")) n->setRect({0, 42, 672, 78});
-        plat::Node& tap = ui::panel(*row, kChange[i], {0, 0, 672, 120}, kClear);
+        // The name and the pill count make room for the level button beside them; the description
+        // runs on below it. A tap on the row left of the button starts a change, a finger's gap from it.
+        if (plat::Node* n = row->find("名称")) n->setRect({0, 0, 370, 64});
+        plat::Node& tap = ui::panel(*row, kChange[i], {0, 0, 672, 175}, kClear);
         auto op = change[i];
         tap.addButton().onClick([this, op] { (this->*op)(); });
 
         const int slot = i + 1;
         plat::Node& up = ui::button(
-            *row, "技能升级", {700, 4, 200, 70}, "升级", [this, slot] { 技能升级(slot); },
+            *row, "技能升级", {700, 0, 200, 64}, "升级", [this, slot] { 技能升级(slot); },
             ui::palette::kButton, 32);
         持续按钮::绑定(up, [this, slot] { 技能升级(slot); });
         held.技能丹[size_t(i)] =
-            &文字(*row, "技能丹", {700, 78, 200, 40}, {}, 28, ui::palette::kTextDim, Align::Center);
+            &文字(*row, "技能丹", {380, 0, 300, 64}, {}, 28, ui::palette::kTextDim, Align::Right);
     }
 
     // The change dialog: a diamond draw, or the way to the choice book.

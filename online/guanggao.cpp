@@ -219,14 +219,15 @@ void 广告播放器::广告奖励获取(int kind) {
             ui::panel(card, "商品" + std::to_string(i + 1), {30, 750 + 128.0f * float(i), 960, 108},
                       i % 2 ? ui::palette::kPanel : ui::palette::kPanelLight);
         ui::label(row, "名称", {20, 6, 440, 52}, g.名称, 36, ui::palette::kText, plat::Align::Left);
-        ui::label(row, "说明", {20, 58, 440, 48}, g.说明, 28, ui::palette::kTextDim, plat::Align::Left);
+        // The price stands on the name's line, so the line below is the description's up to the button.
+        ui::label(row, "说明", {20, 58, 690, 48}, g.说明, 28, ui::palette::kTextDim, plat::Align::Left);
         static constexpr const char* kFixed[7] = {nullptr, nullptr, nullptr, "100", "2", "5", "50"};
         static constexpr const char* kPriceNode[3] = {"离线需要的钻石文本", "英雄需要的钻石文本",
                                                       "装备需要的钻石文本"};
-        plat::Text* price = ui::label(row, i < 3 ? kPriceNode[i] : "价格", {470, 20, 150, 72},
+        plat::Text* price = ui::label(row, i < 3 ? kPriceNode[i] : "价格", {470, 6, 150, 52},
                                       kFixed[i] ? kFixed[i] : "", 40, ui::palette::kGold, plat::Align::Right)
                                 .text();
-        ui::label(row, "钻石", {626, 20, 80, 72}, "钻石", 30, ui::palette::kTextDim, plat::Align::Left);
+        ui::label(row, "钻石", {626, 6, 80, 52}, "钻石", 30, ui::palette::kTextDim, plat::Align::Left);
         if (i == 0) p.离线需要的钻石文本 = price;
         if (i == 1) p.英雄需要的钻石文本 = price;
         if (i == 2) p.装备需要的钻石文本 = price;

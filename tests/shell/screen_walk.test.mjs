@@ -2,13 +2,13 @@
 // 430×932 on each screen, and on each the phone checks of tests/screen_audit.mjs. A fault names the
 // screen, the size and the node; the pictures go to <build>/screen-walk/.
 //
-// Every check but texts kept inside their boxes is held on every screen now; those are written to
-// <build>/screen-walk/faults.txt and counted in the output, and fail the walk with IDLE_WALK_STRICT=1
-// (a skill's description and two shop lines still wrap past their boxes on the narrower phones).
+// Every check is held on every screen; the faults are also written to <build>/screen-walk/faults.txt
+// and counted in the output. A check not in `held` (one added to the audit later) is only counted
+// until it is, unless IDLE_WALK_STRICT=1.
 //
 // IDLE_WALK_SETUP is a JSON array of driver requests run before the walk over the prepared player (a
-// setting to walk the screens in, say); IDLE_WALK_LABEL names such a walk in the picture names.
-// IDLE_WALK_SIZES and IDLE_WALK_BASELINE (below) make such a walk a cheap comparison with the default one.
+// setting to walk the screens in, say); IDLE_WALK_LABEL names such a walk in the picture names, and
+// IDLE_WALK_SIZES (below) keeps it cheap.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -38,26 +38,11 @@ const held = new Set([
   'targets closer than 8 px',
   'contrast',
   'text under another widget',
+  'text outside its box',
 ]);
 const walkLabel = process.env.IDLE_WALK_LABEL || '';
 const setup = JSON.parse(process.env.IDLE_WALK_SETUP || '[]');
-// IDLE_WALK_BASELINE names the faults.txt of a walk with the default settings: a text outside its box
-// that the baseline never has on that phone is held, so a setting that changes how texts read (the
-// number notation) cannot push one out. Compared by node rather than by screen: a text that changes by
-// itself (the battle's rotating hint) may be long on one screen of a walk and short on the other's.
-const faultKey = (line) => line.replace(/^\S+ at /, '').replace(/ \([^()]*\)$/, '');
-const baseline = process.env.IDLE_WALK_BASELINE
-  ? new Set(fs.readFileSync(process.env.IDLE_WALK_BASELINE, 'utf8').split('\n').map(faultKey))
-  : null;
-
-// Whether a fault fails the walk; `page` shows the screen it was found on.
-async function heldHere(f, line) {
-  if (strict || held.has(f.check)) return true;
-  if (baseline === null || f.check !== 'text outside its box' || baseline.has(faultKey(line))) return false;
-  // Only a text with figures in it reads differently in another notation.
-  const sel = nodeSelector(f.node.replace(/^\//, ''));
-  return page.evaluate((s) => /\d/.test(document.querySelector(s)?.textContent ?? ''), sel);
-}
+const heldHere = (f) => strict || held.has(f.check);
 
 const outDir = path.join(buildDir, walkLabel ? `screen-walk-${walkLabel}` : 'screen-walk');
 
@@ -241,7 +226,7 @@ test('every screen fits a phone: touch targets, text, contrast, boxes and the wh
       const name = `${String(n).padStart(2, '0')}-${screen.name}-${size.width}x${size.height}.png`;
       for (const f of await auditScreen(page, { screenshot: path.join(outDir, name) })) {
         const line = `${screen.name} at ${size.width}×${size.height}: ${f.check}: ${f.node} (${f.detail})`;
-        ((await heldHere(f, line)) ? faults : pending).push(line);
+        (heldHere(f) ? faults : pending).push(line);
         counts.set(f.check, (counts.get(f.check) || 0) + 1);
       }
     }
