@@ -50,6 +50,10 @@ json rectJson(const plat::Rect& r) {
     return json::array({wireFloat(r.x), wireFloat(r.y), wireFloat(r.w), wireFloat(r.h)});
 }
 
+json driftJson(const NodeState& n) {
+    return json::array({wireFloat(n.driftX), wireFloat(n.driftY)});
+}
+
 json textJson(const TextState& t) {
     return {{"s", t.text}, {"z", t.size}, {"c", hexColor(t.color)}, {"al", int(t.align)}};
 }
@@ -210,6 +214,12 @@ bool readFields(const json& j, NodeState& n) {
         }
         n.rect = {v[0], v[1], v[2], v[3]};
     }
+    if (auto it = j.find("dr"); it != j.end()) {
+        if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
+            return false;
+        n.driftX = float((*it)[0].get<double>());
+        n.driftY = float((*it)[1].get<double>());
+    }
     return r.ok && readWidgets(j, n);
 }
 
@@ -224,6 +234,8 @@ void copyProperties(NodeState& to, const NodeState& from) {
     to.active = from.active;
     to.animated = from.animated;
     to.rect = from.rect;
+    to.driftX = from.driftX;
+    to.driftY = from.driftY;
     to.text = from.text;
     to.image = from.image;
     to.button = from.button;
@@ -244,7 +256,9 @@ NodeState captureNode(const plat::Node& node) {
     s.name = node.name();
     s.active = node.activeSelf();
     s.animated = node.animated();
-    s.rect = node.rect();
+    s.rect = node.drawnRect();
+    s.driftX = node.driftX();
+    s.driftY = node.driftY();
     if (auto* t = node.text()) s.text = TextState{t->text(), t->fontSize(), t->color(), t->align()};
     if (auto* i = node.image()) s.image = ImageState{i->sprite(), i->color(), i->fill()};
     if (auto* b = node.button()) s.button = b->interactable();
@@ -269,6 +283,7 @@ json nodeRecord(const NodeState& n) {
     if (!n.active) j["a"] = false;
     if (n.animated) j["an"] = true;
     if (!(n.rect == plat::Rect{})) j["r"] = rectJson(n.rect);
+    if (n.driftX != 0 || n.driftY != 0) j["dr"] = driftJson(n);
     if (n.text) j["tx"] = textJson(*n.text);
     if (n.image) j["im"] = imageJson(*n.image);
     if (n.button) j["bt"] = {{"i", *n.button}};
@@ -287,6 +302,7 @@ json changedFields(const NodeState& a, const NodeState& b) {
     if (a.active != b.active) j["a"] = b.active;
     if (a.animated != b.animated) j["an"] = b.animated;
     if (!(a.rect == b.rect)) j["r"] = rectJson(b.rect);
+    if (a.driftX != b.driftX || a.driftY != b.driftY) j["dr"] = driftJson(b);
     // Widgets are only ever added, never taken off a node, so a present one stays present.
     if (b.text && a.text != b.text) j["tx"] = textJson(*b.text);
     if (b.image && a.image != b.image) j["im"] = imageJson(*b.image);

@@ -8,6 +8,8 @@
 //   ["ord", id, [ids…]]      the node's children are exactly these now; nodes that were elsewhere move
 //                            here, former children left out are detached until a later op places them
 //   ["set", id, {fields…}]   changed properties; a widget is always sent whole
+// A node record's "dr": [vx, vy] is a drift: the client moves the node itself from its "r" by that
+// many design units a second, starting again whenever "r", "dr" or "a" comes for it.
 // Both kinds may carry "audio" (player state) and "sfx" (one-shot clips since the last message).
 //
 // Browser to server: {"v":1,"t":KIND,"id":N,…} with KIND click, down, up, toggle ("on"), slider and
@@ -71,7 +73,8 @@ struct NodeState {
     plat::NodeId id = 0, parent = 0;  // parent 0: the root, or detached
     std::string name;
     bool active = true, animated = false;
-    plat::Rect rect;
+    plat::Rect rect;               // a drifting node's: where its drift started
+    float driftX = 0, driftY = 0;  // design units per second
     std::optional<TextState> text;
     std::optional<ImageState> image;
     std::optional<bool> button;  // interactable

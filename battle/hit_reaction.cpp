@@ -54,6 +54,7 @@ void shoushang::伤害文本(float 速度, float 消失时间, double 伤害数�
         n = e.instantiate(伤害显示预制体, *伤害显示父组件);
     if (!n) return;
     n->setRect({x - kNumberWidth / 2, y - kNumberHeight / 2, kNumberWidth, kNumberHeight});
+    n->setDrift(0, -速度);  // as TxTshanghaixianshi moves it, so a client draws the rise alone
     if (plat::Text* t = n->text()) t->setText(数值转换(伤害数值, 0));
     auto* f = n->getComponent<TxTshanghaixianshi>();
     if (!f) f = &n->addComponent<TxTshanghaixianshi>();

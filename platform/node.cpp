@@ -49,6 +49,15 @@ void Node::refreshShown() {
 void Node::setRect(Rect r) {
     if (r == rect_) return;
     rect_ = r;
+    // A drift's frames change nothing a client draws.
+    if (!drifting()) markChanged();
+}
+
+void Node::setDrift(float vx, float vy) {
+    if (vx == driftX_ && vy == driftY_ && (!drifting() || driftFrom_ == rect_)) return;
+    driftX_ = vx;
+    driftY_ = vy;
+    driftFrom_ = rect_;
     markChanged();
 }
 

@@ -50,6 +50,16 @@ class Node {
     void setPosition(float x, float y);
     bool animated() const { return animated_; }
     void setAnimated(bool on);
+    // A node the game moves every frame by a steady velocity (a floating number), in design units per
+    // second, from its rect as it is now; 0, 0 ends it. Drawing only: a client is given the rect the
+    // drift started from and the velocity and moves the node itself, so the frames of the drift send
+    // nothing. rect() moves as the game sets it, as ever.
+    void setDrift(float vx, float vy);
+    bool drifting() const { return driftX_ != 0 || driftY_ != 0; }
+    float driftX() const { return driftX_; }
+    float driftY() const { return driftY_; }
+    // The rect a client draws the node at: where its drift started, else rect().
+    const Rect& drawnRect() const { return drifting() ? driftFrom_ : rect_; }
 
     Node* parent() const { return parent_; }
     const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
@@ -134,6 +144,8 @@ class Node {
     bool animated_ = false;
     bool shown_ = true;  // activeInHierarchy()
     Rect rect_{};
+    float driftX_ = 0, driftY_ = 0;
+    Rect driftFrom_{};
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<Component*> components_;  // owned by the engine's component list
     std::unique_ptr<Text> text_;

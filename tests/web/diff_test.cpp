@@ -196,6 +196,39 @@ TEST_F(Diff, AChangeSendsOnlyTheChangedWidget) {
     EXPECT_EQ(op[2]["tx"]["s"], "丙");
 }
 
+// A drifting node goes out once with where it starts and its velocity; the game moving it frame by
+// frame sends nothing, a new start sends the new place, and the drift's end the place it reached.
+TEST_F(Diff, ADriftSendsItsStartsNotItsFrames) {
+    Tree tree = buildTree(root());
+    Stream stream(engine());
+    stream.connect();
+    plat::Node& n = tree.at("A/A2");
+    auto fields = [&] { return nlohmann::json::parse(stream.last())["ops"][0][2]; };
+    n.setRect({100, 900, 420, 70});
+    n.setDrift(0, -200);
+    frame();
+    ASSERT_EQ(stream.send(), 1u);
+    EXPECT_EQ(fields(), nlohmann::json::parse(R"({"dr":[0,-200],"r":[100,900,420,70]})"));
+    for (int i = 1; i <= 5; ++i) {
+        n.setRect({100, 900 - 10.0f * float(i), 420, 70});
+        frame();
+        EXPECT_EQ(stream.send(), 0u) << "frame " << i;
+        EXPECT_EQ(stream.mismatch(), "");
+    }
+    EXPECT_EQ(n.rect().y, 850);  // the game's own rect moved all along
+    n.setRect({300, 1000, 420, 70});
+    n.setDrift(0, -200);
+    frame();
+    ASSERT_EQ(stream.send(), 1u);
+    EXPECT_EQ(fields(), nlohmann::json::parse(R"({"r":[300,1000,420,70]})"));
+    n.setRect({300, 990, 420, 70});
+    n.setDrift(0, 0);
+    frame();
+    ASSERT_EQ(stream.send(), 1u);
+    EXPECT_EQ(fields(), nlohmann::json::parse(R"({"dr":[0,0],"r":[300,990,420,70]})"));
+    EXPECT_EQ(stream.mismatch(), "");
+}
+
 TEST_F(Diff, APasswordNeverLeavesTheGame) {
     Tree tree = buildTree(root());
     Stream stream(engine());

@@ -4,6 +4,7 @@
 //   diff ops in order: ["add", rec] appends to rec.p; ["rm", id] drops the node and what is below it;
 //   ["ord", id, [ids]] makes those the node's children (moving them from elsewhere, detaching former
 //   children left out); ["set", id, fields] overwrites the fields given (a widget is sent whole).
+// A node's "dr" [vx, vy] is a drift: it moves from its "r" by that many units a second by itself.
 
 export const PROTOCOL_VERSION = 1;
 
@@ -20,6 +21,7 @@ function assign(n, fields) {
   if ('a' in fields) n.a = !!fields.a;
   if ('an' in fields) n.an = !!fields.an;
   if (Array.isArray(fields.r) && fields.r.length === 4) n.r = fields.r.map(Number);
+  if ('dr' in fields) n.dr = Array.isArray(fields.dr) && fields.dr.length === 2 ? fields.dr.map(Number) : null;
   for (const w of WIDGETS) if (w in fields) n[w] = fields[w];
 }
 

@@ -8,6 +8,9 @@ import { iconUrl, placeholderHue } from './sprites.js';
 import { fittedSize } from './text_fit.js';
 
 const ALIGN = ['flex-start', 'center', 'flex-end'];
+// A drift runs this long unless something of its node comes first (a floating number lives half a
+// second).
+const DRIFT_S = 60;
 const TEXT_ALIGN = ['left', 'center', 'right'];
 
 function div(cls) {
@@ -112,6 +115,7 @@ export class View {
     if (has('n')) el.dataset.name = n.n;
     if (has('r')) this.place(el, n);
     if (has('a')) el.classList.toggle('hidden', !n.a);
+    if ((n.dr || el.drift) && (has('r') || has('dr') || has('a'))) this.drift(el, n);
     if (has('an')) {
       el.classList.toggle('anim', n.an);
       this.feedback.flag(n);
@@ -166,6 +170,19 @@ export class View {
     }
     el.style.width = px(w);
     el.style.height = stretched(h);
+  }
+
+  // A drifting node (a floating number) moves from where it was placed at the game's velocity, by the
+  // browser's own animation on the compositor, so its frames need neither a message nor a layout; each
+  // new placement or showing starts it again from there.
+  drift(el, n) {
+    el.drift?.cancel();
+    el.drift = null;
+    const [vx, vy] = n.dr || [0, 0];
+    if ((!vx && !vy) || !n.a) return;
+    const ky = Number(document.documentElement.style.getPropertyValue('--ky')) || 1;
+    const to = `${vx * DRIFT_S}px ${vy * DRIFT_S * ky}px`;
+    el.drift = el.animate([{ translate: '0 0' }, { translate: to }], { duration: DRIFT_S * 1000, fill: 'forwards' });
   }
 
   layer(el, key, cls) {

@@ -63,6 +63,11 @@ test('set overwrites only the fields it names; a widget comes whole', () => {
   assert.equal(m.get(2).tx.s, '乙');
   assert.equal(m.get(2).n, 'a');
   assert.equal(m.get(4).a, true);
+  // A drift stays through other fields until one names it; one that is not a pair is no drift.
+  m.apply(diff(['set', 3, { dr: [0, -200] }], ['set', 3, { r: [5, 6, 7, 8] }]));
+  assert.deepEqual(m.get(3).dr, [0, -200]);
+  m.apply(diff(['set', 3, { dr: [0] }]));
+  assert.equal(m.get(3).dr, null);
 });
 
 test('messages that do not fit the tree are refused', () => {
