@@ -239,6 +239,10 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         : ws_(std::move(socket)), state_(state), ticket_(std::move(ticket)) {}
 
     void run(http::request<http::string_body> req) {
+        // Each frame's changes go out at once: waiting for the tab's delayed acknowledgement of the last
+        // one would hold them back some 40 ms.
+        beast::error_code ec;
+        beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ec);
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
         ws_.set_option(websocket::stream_base::decorator(
             [](websocket::response_type& res) { res.set(http::field::server, "idle-game"); }));

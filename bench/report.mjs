@@ -335,17 +335,23 @@ const steps = [
     env: { IDLE_BUILD_DIR: buildDir },
     figures: (out) => {
       const s = scriptSummary(out);
+      const many = `${s.tabs} tabs`;
       return [
-        { figure: 'web view traffic, 20 heroes, automatic taps, damage panel', value: s.wireKBps, unit: 'KB/s',
-          digits: 2, goal: ['<', 5],
+        { figure: 'web view traffic, one tab, 20 heroes, automatic taps, damage panel', value: s.wireKBps,
+          unit: 'KB/s', digits: 2, goal: ['<', 5],
           note: `${fmt(s.payloadKBps, 2)} KB/s of JSON, ${fmt(s.messagesPerSecond, 1)} messages/s, ` +
             `${s.treeNodes} nodes${s.damagePanel ? '' : '; the damage panel did not open'}` },
-        { figure: 'game CPU with a tab open', value: s.cpuIdlePercent, unit: '% of a core', digits: 2,
+        { figure: `web view traffic per tab, ${many}`, value: s.wireKBpsPerTabMany, unit: 'KB/s', digits: 2,
+          goal: ['<', 5] },
+        { figure: 'game CPU with one tab open', value: s.cpuIdlePercent, unit: '% of a core', digits: 2,
           goal: ['<', 2], note: `${fmt(s.cpuNoTabPercent, 2)} % with no tab` },
-        { figure: 'input to changed frame p99', value: s.latencyP99Ms ?? NaN, unit: 'ms', digits: 1,
+        { figure: `game CPU per tab, ${many}`, value: s.cpuPerTabManyPercent, unit: '% of a core', digits: 2,
+          goal: ['<', 2],
+          note: `${fmt(s.cpuManyPercent, 2)} % in all; each tab past the first adds ${fmt(s.cpuAddedPerTabPercent, 2)} %` },
+        { figure: `tap to changed frame p99, ${many}`, value: s.latencyP99Ms ?? NaN, unit: 'ms', digits: 1,
           goal: ['<', 50],
-          note: s.clicks ? `p50 ${fmt(s.latencyP50Ms, 1)} ms, max ${fmt(s.latencyMaxMs, 1)} ms, ${s.clicks} taps`
-            : 'not measured' },
+          note: s.clicks ? `min ${fmt(s.latencyMinMs, 1)} ms, p50 ${fmt(s.latencyP50Ms, 1)} ms, ` +
+            `max ${fmt(s.latencyMaxMs, 1)} ms, ${s.clicks} taps` : 'not measured' },
       ];
     },
   },

@@ -1,10 +1,11 @@
-// Measures the web view with a tab open on the main scene while the battle runs, as a player far into
+// Measures the web view with tabs open on the main scene while the battle runs, as a player far into
 // the game has it: twenty heroes with three skills each on the battle line, automatic taps on, the
-// damage panel open. Reports bytes per second on the WebSocket, the game's CPU share, and the time from
-// an input to the changed frame reaching the page. Goals: under 5 KB/s, under 2 % of a core, under
-// 50 ms at the 99th percentile.
+// damage panel open. With one tab and then with sixteen it reports the bytes per second each tab's
+// WebSocket carries and the game process's CPU share; with sixteen, the time from a tap sent on one tab
+// to the frame that shows its effect arriving on that tab (the damage panel closed, then opened
+// again). Goals: under 5 KB/s and under 2 % of a core per tab, under 50 ms at the 99th percentile.
 //
-//   node web/tests/measure.mjs [--seconds 20] [--clicks 300]
+//   node web/tests/measure.mjs [--seconds 20] [--clicks 300] [--tabs 16]
 // with IDLE_GAME_BIN (or IDLE_BUILD_DIR) naming the built game. Prints one JSON line and a summary.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -18,6 +19,7 @@ const arg = (name, dflt) => {
 };
 const SECONDS = arg('seconds', 20);
 const CLICKS = arg('clicks', 300);
+const TABS = arg('tabs', 16);
 const TICKS = 100; // clock ticks per second of /proc/PID/stat on Linux
 
 function cpuTicks(pid) {
@@ -72,26 +74,82 @@ function twentyHeroGame() {
 }
 
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const PANEL = '背景/shanghaijisuan';
+
+// Bytes per second the tabs' connections carried (acknowledged TCP bytes, compression included) and
+// the game's CPU share, over the same SECONDS.
+async function steady(game) {
+  const wire0 = wireBytes(game.port);
+  const w0 = performance.now();
+  const cpu = await cpuShare(game.proc.pid, SECONDS);
+  const secs = (performance.now() - w0) / 1000;
+  return { cpuPercent: cpu, wireBytesPerSecond: carried(wire0, wireBytes(game.port)) / secs };
+}
+
+// The taps on one tab: the damage panel's close button, then the battle's button that opens it again,
+// each timed from the send to the message that brings the change being applied on this tab.
+async function tapLatencies(page, clicks) {
+  return page.evaluate(
+    async ({ clicks, panel }) => {
+      const idle = window.__idle;
+      const conn = idle.conn;
+      const shown = () => !!idle.model.find(panel);
+      let waiting = null;
+      const onMessage = conn.onMessage;
+      conn.onMessage = (msg) => {
+        onMessage(msg);
+        if (waiting && shown() === waiting.want) {
+          const w = waiting;
+          waiting = null;
+          w.resolve(performance.now());
+        }
+      };
+      const times = [];
+      try {
+        for (let i = 0; i < clicks; i++) {
+          const open = shown();
+          const button = idle.model.find(open ? `${panel}/关闭面板` : '背景/zhandou/载入伤害计算面板');
+          if (!button) throw new Error(`no button to ${open ? 'close' : 'open'} the damage panel`);
+          const arrived = new Promise((resolve, reject) => {
+            waiting = { want: !open, resolve };
+            setTimeout(() => reject(new Error('a tap changed nothing in 5 s')), 5000);
+          });
+          const t0 = performance.now();
+          conn.send({ t: 'click', id: button.id });
+          times.push((await arrived) - t0);
+          // Presses arrive at random points of the frame, as a player's do.
+          await new Promise((r) => setTimeout(r, 5 + Math.random() * 20));
+        }
+      } finally {
+        conn.onMessage = onMessage;
+      }
+      return times;
+    },
+    { clicks, panel: PANEL },
+  );
+}
 
 const browser = await startBrowser();
 const result = {};
+const dataDir = twentyHeroGame();
 try {
-  // ---- idle on the main scene, battle running ----
-  const dataDir = twentyHeroGame();
   const game = await startGame({ scene: 'SampleScene', dataDir });
+  const pages = [];
   try {
-    await new Promise((r) => setTimeout(r, 2000));
+    await sleep(2000);
     result.cpuNoTabPercent = await cpuShare(game.proc.pid, Math.min(10, SECONDS));
-    const page = await openGame(browser, game.url);
-    result.heroRows = await page.evaluate(() => {
+    const first = await openGame(browser, game.url);
+    pages.push(first);
+    result.heroRows = await first.evaluate(() => {
       const idle = window.__idle;
       const open = idle.model.find('背景/zhandou/载入伤害计算面板');
       if (!open) throw new Error('no damage panel button on the battle screen');
       idle.conn.send({ t: 'click', id: open.id });
       return [...idle.model.nodes.values()].filter((n) => /^juese\d+$/.test(n.n)).length;
     });
-    // Payload of the frames the page receives (uncompressed), next to what the wire carried.
-    const cdp = await page.context().newCDPSession(page);
+    // Payload of the frames the first tab receives (uncompressed), next to what the wire carried.
+    const cdp = await first.context().newCDPSession(first);
     await cdp.send('Network.enable');
     let payload = 0;
     let frames = 0;
@@ -99,84 +157,62 @@ try {
       payload += Buffer.byteLength(e.response.payloadData);
       frames++;
     });
-    await new Promise((r) => setTimeout(r, 3000)); // past the whole tree and the first screens
+    await sleep(3000); // past the whole tree and the first screens
+    result.damagePanel = await first.evaluate((p) => !!window.__idle.model.find(p), PANEL);
     payload = 0;
     frames = 0;
-    const wire0 = wireBytes(game.port);
     const w0 = performance.now();
-    result.cpuIdlePercent = await cpuShare(game.proc.pid, SECONDS);
+    result.one = await steady(game);
     const secs = (performance.now() - w0) / 1000;
-    result.wireBytesPerSecond = carried(wire0, wireBytes(game.port)) / secs;
     result.payloadBytesPerSecond = payload / secs;
     result.messagesPerSecond = frames / secs;
-    result.treeNodes = await page.evaluate(() => window.__idle.model.nodes.size);
-    result.damagePanel = await page.evaluate(() => !!window.__idle.model.find('背景/shanghaijisuan'));
-    await page.close();
-  } finally {
-    await game.stop();
-    fs.rmSync(dataDir, { recursive: true, force: true });
-  }
+    result.treeNodes = await first.evaluate(() => window.__idle.model.nodes.size);
 
-  // ---- input to changed frame, on the test scene's counter ----
-  let test;
-  try {
-    test = await startGame({ scene: 'WebTest' });
-  } catch (e) {
-    if (!/unknown scene/.test(e.message)) throw e;
-    console.error('no WebTest scene in this idle-game: latency not measured');
-  }
-  if (test) try {
-    const page = await openGame(browser, test.url);
-    result.latencyMs = await page.evaluate(async (clicks) => {
-      const idle = window.__idle;
-      const button = idle.model.find('WebTest/计数按钮');
-      const label = document.querySelector('[data-name="点击次数"] > .w > .tx');
-      const times = [];
-      for (let i = 0; i < clicks; i++) {
-        const changed = new Promise((resolve) => {
-          const obs = new MutationObserver(() => {
-            obs.disconnect();
-            resolve();
-          });
-          obs.observe(label, { childList: true, subtree: true, characterData: true });
-        });
-        const t0 = performance.now();
-        idle.conn.send({ t: 'click', id: button.id });
-        await changed;
-        times.push(performance.now() - t0);
-        // Presses arrive at random points of the frame, as a player's do.
-        await new Promise((r) => setTimeout(r, 5 + Math.random() * 20));
-      }
-      return times;
-    }, CLICKS);
-    await page.close();
+    for (let i = 1; i < TABS; i++) pages.push(await openGame(browser, game.url));
+    await sleep(3000);
+    result.many = await steady(game);
+    result.latencyMs = await tapLatencies(first, CLICKS);
   } finally {
-    await test.stop();
+    for (const p of pages) await p.close();
+    await game.stop();
   }
 } finally {
   await browser.close();
+  fs.rmSync(dataDir, { recursive: true, force: true });
 }
 
-const lat = (result.latencyMs || [NaN]).slice().sort((a, b) => a - b);
+const lat = result.latencyMs.slice().sort((a, b) => a - b);
+const kb = (bytesPerSecond, tabs) => +(bytesPerSecond / tabs / 1024).toFixed(2);
 const summary = {
-  wireKBps: +(result.wireBytesPerSecond / 1024).toFixed(2),
-  payloadKBps: +(result.payloadBytesPerSecond / 1024).toFixed(2),
+  wireKBps: kb(result.one.wireBytesPerSecond, 1),
+  payloadKBps: kb(result.payloadBytesPerSecond, 1),
   messagesPerSecond: +result.messagesPerSecond.toFixed(1),
   treeNodes: result.treeNodes,
-  cpuIdlePercent: +result.cpuIdlePercent.toFixed(2),
   cpuNoTabPercent: +result.cpuNoTabPercent.toFixed(2),
+  cpuIdlePercent: +result.one.cpuPercent.toFixed(2),
+  tabs: TABS,
+  wireKBpsPerTabMany: kb(result.many.wireBytesPerSecond, TABS),
+  cpuManyPercent: +result.many.cpuPercent.toFixed(2),
+  // The whole game process's share divided among the tabs, and what each tab past the first adds.
+  cpuPerTabManyPercent: +(result.many.cpuPercent / TABS).toFixed(2),
+  cpuAddedPerTabPercent: +((result.many.cpuPercent - result.one.cpuPercent) / Math.max(1, TABS - 1)).toFixed(2),
+  latencyMinMs: +lat[0].toFixed(1),
   latencyP50Ms: +percentile(lat, 50).toFixed(1),
   latencyP99Ms: +percentile(lat, 99).toFixed(1),
   latencyMaxMs: +lat[lat.length - 1].toFixed(1),
-  clicks: result.latencyMs ? lat.length : 0,
+  clicks: lat.length,
   heroRows: result.heroRows,
   damagePanel: result.damagePanel,
 };
 console.log(JSON.stringify(summary));
 const ok = (v, goal) => (v < goal ? 'ok' : 'OVER');
-console.log(`idle traffic  ${summary.wireKBps} KB/s on the wire (${summary.payloadKBps} KB/s of JSON, ` +
+console.log(`1 tab         ${summary.wireKBps} KB/s on the wire (${summary.payloadKBps} KB/s of JSON, ` +
   `${summary.messagesPerSecond} messages/s)  goal < 5  ${ok(summary.wireKBps, 5)}`);
-console.log(`idle CPU      ${summary.cpuIdlePercent} % of a core with a tab, ${summary.cpuNoTabPercent} % without  ` +
+console.log(`1 tab CPU     ${summary.cpuIdlePercent} % of a core, ${summary.cpuNoTabPercent} % without a tab  ` +
   `goal < 2  ${ok(summary.cpuIdlePercent, 2)}`);
-console.log(`input→frame   p50 ${summary.latencyP50Ms} ms, p99 ${summary.latencyP99Ms} ms, max ${summary.latencyMaxMs} ms ` +
-  `over ${summary.clicks} clicks  goal p99 < 50  ${ok(summary.latencyP99Ms, 50)}`);
+console.log(`${TABS} tabs       ${summary.wireKBpsPerTabMany} KB/s per tab; CPU ${summary.cpuManyPercent} % of a core, ` +
+  `${summary.cpuPerTabManyPercent} % per tab, ${summary.cpuAddedPerTabPercent} % added by each tab past the first  ` +
+  `goal < 2  ${ok(summary.cpuPerTabManyPercent, 2)}`);
+console.log(`tap→frame     min ${summary.latencyMinMs} ms, p50 ${summary.latencyP50Ms} ms, p99 ${summary.latencyP99Ms} ms, ` +
+  `max ${summary.latencyMaxMs} ms over ${summary.clicks} taps with ${TABS} tabs  goal p99 < 50  ` +
+  `${ok(summary.latencyP99Ms, 50)}`);
