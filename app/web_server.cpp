@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "app/web_connections.h"
+#include "app/web_frames.h"
 #include "app/web_icons.h"
 #include "platform/file_read.h"
 #include "platform/guard.h"
@@ -184,6 +185,9 @@ constexpr size_t kMaxServedBytes = size_t(32) << 20;
 // while it keeps failing, so a failure cannot keep the thread spinning.
 constexpr std::chrono::milliseconds kFirstAcceptDelay{50};
 constexpr std::chrono::milliseconds kMostAcceptDelay{1000};
+// Each tab's compressor: the tree repeats its keys, so a light level takes most of the gain.
+constexpr int kDeflateLevel = 3;
+constexpr int kDeflateMemLevel = 4;
 
 class WsSession;
 
@@ -207,6 +211,8 @@ struct Server::State {
     // Server thread only.
     std::unordered_map<SessionId, std::weak_ptr<WsSession>> sessions;
     SessionId nextId = 1;
+    SharedDeflate shared{kDeflateLevel, kDeflateMemLevel};  // the stream every tab gets
+    uint64_t sharedCount = 0;                               // its messages so far
 
     void push(SessionId id, std::string msg) {
         std::lock_guard lock(mutex);
@@ -244,27 +250,53 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         beast::error_code ec;
         beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ec);
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-        ws_.set_option(websocket::stream_base::decorator(
-            [](websocket::response_type& res) { res.set(http::field::server, "idle-game"); }));
+        ws_.set_option(websocket::stream_base::decorator([this](websocket::response_type& res) {
+            res.set(http::field::server, "idle-game");
+            // The shared frames need the tab to keep the whole window between messages.
+            const std::string_view ext = res[http::field::sec_websocket_extensions];
+            shareable_ =
+                ext.starts_with("permessage-deflate") && ext.find("server_") == std::string_view::npos;
+        }));
         websocket::permessage_deflate pmd;
         pmd.server_enable = true;
-        pmd.compLevel = 3;  // the tree repeats its keys; a light level takes most of the gain
+        pmd.compLevel = kDeflateLevel;
+        pmd.memLevel = kDeflateMemLevel;
         ws_.set_option(pmd);
         ws_.read_message_max(state_.opt.maxMessageBytes);
         ws_.async_accept(req, beast::bind_front_handler(&WsSession::onAccept, shared_from_this()));
     }
 
+    // A message for this tab alone (the whole tree).
     void send(const std::shared_ptr<const std::string>& msg) {
         if (!open_) return;
-        if (queued_ + msg->size() > state_.opt.maxQueuedBytes) {
-            // A tab that cannot keep up gets the whole tree again when it reconnects.
-            plat::log().warn("web view: tab {} is too slow to follow; closing it", id_);
-            drop();
-            return;
+        // Written past the library, a message for one tab goes uncompressed, which leaves the tab's
+        // inflater where the shared frames expect it.
+        if (raw_) return push({msg, std::make_shared<const std::string>(textFrame(*msg))});
+        sharedRun_ = 0;
+        push({msg, nullptr});
+    }
+
+    // The stream's message number `count`, with its shared frame (null when there is none).
+    void sendShared(const std::shared_ptr<const std::string>& msg,
+                    const std::shared_ptr<const std::string>& frame, uint64_t count) {
+        if (!open_) return;
+        const bool next = count == lastShared_ + 1;
+        lastShared_ = count;
+        if (raw_) {
+            if (!next || !frame) {
+                // Its inflater no longer holds what the shared frames refer to: it starts over.
+                plat::log().warn("web view: tab {} fell out of step with the shared stream; closing it", id_);
+                return drop();
+            }
+            return push({msg, frame});
         }
-        queued_ += msg->size();
-        queue_.push_back(msg);
-        if (queue_.size() == 1) doWrite();
+        if (!next) sharedRun_ = 0;
+        if (shareable_ && frame && sharedRun_ >= kSharedWindowBytes && !pinging_) {
+            raw_ = true;
+            return push({msg, frame});
+        }
+        sharedRun_ += msg->size();
+        push({msg, nullptr});
     }
 
     void drop() {
@@ -275,6 +307,24 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     }
 
   private:
+    // What goes out: the message, and the frame written for it past the library (null: the library
+    // writes and compresses the message itself).
+    struct Out {
+        std::shared_ptr<const std::string> msg, frame;
+    };
+
+    void push(Out out) {
+        if (queued_ + out.msg->size() > state_.opt.maxQueuedBytes) {
+            // A tab that cannot keep up gets the whole tree again when it reconnects.
+            plat::log().warn("web view: tab {} is too slow to follow; closing it", id_);
+            drop();
+            return;
+        }
+        queued_ += out.msg->size();
+        queue_.push_back(std::move(out));
+        if (queue_.size() == 1) doWrite();
+    }
+
     void onAccept(beast::error_code ec) {
         if (ec) {
             plat::log().info("web view: WebSocket handshake failed: {}", ec.message());
@@ -284,7 +334,58 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         open_ = true;
         state_.sessions[id_] = weak_from_this();
         state_.opened(id_);
+        // The library must write nothing of its own once frames go past it, so the keep-alive pings
+        // are this session's: a ping after a quiet spell, the end after a second one.
+        auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+        timeouts.idle_timeout = websocket::stream_base::none();
+        timeouts.keep_alive_pings = false;
+        ws_.set_option(timeouts);
+        ws_.control_callback([this](websocket::frame_type kind, beast::string_view) { onControl(kind); });
+        waitForQuiet();
         doRead();
+    }
+
+    // The library answers a ping or a close itself: past the shared frames that answer could land in
+    // the middle of one, so such a tab is closed instead, and one that pings is never moved onto them.
+    void onControl(websocket::frame_type kind) {
+        heard_ = true;
+        if (kind == websocket::frame_type::pong) return;
+        if (raw_) return drop();
+        if (kind == websocket::frame_type::ping) shareable_ = false;
+    }
+
+    void waitForQuiet() {
+        quiet_.expires_after(state_.opt.quietBeforePing);
+        quiet_.async_wait([weak = weak_from_this()](beast::error_code ec) {
+            auto self = weak.lock();
+            if (ec || !self || !self->open_) return;
+            self->onQuiet();
+        });
+    }
+
+    void onQuiet() {
+        if (heard_) {
+            heard_ = false;
+            pinged_ = false;
+        } else if (pinged_) {
+            plat::log().info("web view: tab {} has not answered for {} s; closing it", id_,
+                             2 * state_.opt.quietBeforePing.count() / 1000);
+            return drop();
+        } else {
+            pinged_ = true;
+            ping();
+        }
+        waitForQuiet();
+    }
+
+    void ping() {
+        if (raw_) {
+            auto frame = std::make_shared<const std::string>(pingFrame());
+            return push({std::make_shared<const std::string>(), frame});
+        }
+        if (pinging_) return;
+        pinging_ = true;
+        ws_.async_ping({}, [self = shared_from_this()](beast::error_code) { self->pinging_ = false; });
     }
 
     void doRead() {
@@ -299,6 +400,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
             finish();
             return;
         }
+        heard_ = true;
         if (ws_.got_text())
             state_.push(id_, beast::buffers_to_string(buffer_.data()));
         else
@@ -308,18 +410,25 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     }
 
     void doWrite() {
+        const Out& out = queue_.front();
+        if (out.frame) {
+            net::async_write(beast::get_lowest_layer(ws_), net::buffer(*out.frame),
+                             beast::bind_front_handler(&WsSession::onWrite, shared_from_this()));
+            return;
+        }
         ws_.text(true);
-        ws_.async_write(net::buffer(*queue_.front()),
+        ws_.async_write(net::buffer(*out.msg),
                         beast::bind_front_handler(&WsSession::onWrite, shared_from_this()));
     }
 
-    void onWrite(beast::error_code ec, size_t n) {
-        if (ec) {
+    void onWrite(beast::error_code ec, size_t) {
+        if (ec || !open_) {
             finish();
+            queue_.clear();
             return;
         }
-        state_.bytesSent->fetch_add(n);
-        queued_ -= queue_.front()->size();
+        state_.bytesSent->fetch_add(queue_.front().msg->size());
+        queued_ -= queue_.front().msg->size();
         queue_.pop_front();
         if (!queue_.empty()) doWrite();
     }
@@ -329,8 +438,10 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         open_ = false;
         state_.sessions.erase(id_);
         state_.closed(id_);
-        queue_.clear();
+        // The front is being written whenever there is one: its bytes stay until the write ends.
+        if (!queue_.empty()) queue_.erase(queue_.begin() + 1, queue_.end());
         queued_ = 0;
+        quiet_.cancel();
     }
 
     websocket::stream<beast::tcp_stream> ws_;
@@ -338,9 +449,16 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     State& state_;
     SessionId id_ = 0;
     bool open_ = false;
-    std::deque<std::shared_ptr<const std::string>> queue_;
+    std::deque<Out> queue_;
     size_t queued_ = 0;
     std::unique_ptr<ConnectionTable::Ticket> ticket_;
+    net::steady_timer quiet_{ws_.get_executor()};
+    bool heard_ = false, pinged_ = false, pinging_ = false;
+    // The shared stream: whether this tab may take its frames, whether it does, the last of its
+    // messages sent here, and the bytes of them sent in a row through this tab's own compressor.
+    bool shareable_ = false, raw_ = false;
+    uint64_t lastShared_ = 0;
+    size_t sharedRun_ = 0;
 };
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
@@ -632,6 +750,20 @@ void Server::send(std::vector<SessionId> to, std::shared_ptr<const std::string> 
             auto it = st->sessions.find(id);
             if (it == st->sessions.end()) continue;
             if (auto s = it->second.lock()) s->send(message);
+        }
+    });
+}
+
+void Server::sendShared(std::vector<SessionId> to, std::shared_ptr<const std::string> message) {
+    if (!state_ || to.empty()) return;
+    State* st = state_.get();
+    net::post(st->ioc, [st, to = std::move(to), message = std::move(message)] {
+        const uint64_t count = ++st->sharedCount;
+        const std::shared_ptr<const std::string> frame = st->shared.frame(*message);
+        for (SessionId id : to) {
+            auto it = st->sessions.find(id);
+            if (it == st->sessions.end()) continue;
+            if (auto s = it->second.lock()) s->sendShared(message, frame, count);
         }
     });
 }

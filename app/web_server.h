@@ -29,6 +29,8 @@ struct ServerOptions {
     std::chrono::milliseconds requestDeadline{5000};
     size_t maxQueuedBytes = 8u << 20;  // unsent output of one tab before it is dropped
     size_t maxInboxMessages = 4096;    // waiting for the main thread, all tabs together
+    // A tab heard nothing from for this long is pinged, and closed when still silent as long again.
+    std::chrono::milliseconds quietBeforePing{150000};
 };
 
 using SessionId = uint64_t;
@@ -54,6 +56,9 @@ class Server {
     // Main thread.
     Inbound take();
     void send(std::vector<SessionId> to, std::shared_ptr<const std::string> message);
+    // The next message of the stream that every tab holding the tree gets, in the same order: it is
+    // compressed once for all the tabs that have come far enough along it.
+    void sendShared(std::vector<SessionId> to, std::shared_ptr<const std::string> message);
     uint64_t bytesSent() const { return bytesSent_.load(); }
 
     struct State;  // the server thread's side, opaque

@@ -164,9 +164,9 @@ struct WebView::Impl {
             const nlohmann::json view = scaled ? web::viewJson(percent) : nlohmann::json();
             textPercent = percent;
             if (!ops.empty() || sound || !sfx.empty() || scaled)
-                server.send(clients,
-                            std::make_shared<const std::string>(web::diffMessage(
-                                std::move(ops), sound ? &audio : nullptr, sfx, scaled ? &view : nullptr)));
+                server.sendShared(
+                    clients, std::make_shared<const std::string>(web::diffMessage(
+                                 std::move(ops), sound ? &audio : nullptr, sfx, scaled ? &view : nullptr)));
         }
         std::vector<web::SessionId> fresh;
         for (web::SessionId tab : in.opened)
