@@ -16,6 +16,9 @@ const STILL_DRAWS = 2;
 // wake; a touch brings every frame back at once.
 const REST_AFTER_MS = 3000;
 const REST_DRAW_MS = 1000;
+// A screen at rest with the game's frames at the display's rate is looked at every second frame, each
+// wake running both: the first change after a rest shows a frame later, and a touch wakes the page at
+// once.
 const STORE = 'files';
 
 function openDb() {
@@ -95,6 +98,7 @@ export class ModuleConnection {
     this.messages = 0;
     this.wake = null; // cancels the next wake
     this.still = 0; // draws in a row that changed nothing
+    this.waking = false; // a wake for a touch is on its way
     this.sparse = false; // the game's frames are further apart than the display's
     this.touched = performance.now();
   }
@@ -135,15 +139,20 @@ export class ModuleConnection {
     this.run(performance.now());
   }
 
-  // The player is here: a page drawing seldom wakes now and draws every frame again.
+  // The player is here: a page at rest or drawing seldom wakes now, once the touch's own handling is
+  // done, and draws every frame again.
   touch() {
     const now = performance.now();
-    const resting = this.resting(now);
+    const wake = this.resting(now) || this.still >= STILL_DRAWS;
     this.touched = now;
-    if (resting && this.wake) {
+    if (!wake || !this.wake || this.waking) return;
+    this.waking = true;
+    queueMicrotask(() => {
+      this.waking = false;
+      if (!this.wake) return;
       this.sleep();
-      this.run(now);
-    }
+      this.run(performance.now());
+    });
   }
 
   resting(now) {
@@ -151,9 +160,9 @@ export class ModuleConnection {
   }
 
   // One wake of the game: what is due runs, what changed is drawn, and the next wake is set. Frames
-  // that change the screen are drawn on the display's own beat; a screen at rest, or frames further
-  // apart than the display's (low-power mode), wake by a timer when the next frame is due, so no
-  // display frame is made for nothing. A hidden page sleeps until it shows again.
+  // that change the screen are drawn on the display's own beat; a screen at rest (on every second
+  // frame), or frames further apart than the display's (low-power mode), wake by a timer when a frame
+  // is due, so no display frame is made for nothing. A hidden page sleeps until it shows again.
   run(now) {
     this.wake = null;
     if (document.visibilityState !== 'visible') return;
@@ -165,7 +174,8 @@ export class ModuleConnection {
       const id = requestAnimationFrame((t) => this.run(t));
       this.wake = () => cancelAnimationFrame(id);
     } else {
-      const id = setTimeout(() => this.run(performance.now()), Math.ceil(wait));
+      const later = wait < DISPLAY_FRAME_MS ? wait + DISPLAY_FRAME_MS : wait;
+      const id = setTimeout(() => this.run(performance.now()), Math.ceil(later));
       this.wake = () => clearTimeout(id);
     }
   }
