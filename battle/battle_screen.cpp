@@ -108,9 +108,9 @@ zhandou& zhandou::创建(plat::Node& parent) {
 
     // The whole boss area is the tap target.
     // Between the side menu's columns, a finger's gap from them.
-    plat::Node& tap = ui::panel(root, "dianji", {184, 336, 712, 460}, kTransparent);
+    plat::Node& tap = ui::panel(root, "dianji", {344, 336, 392, 392}, kTransparent);
     tap.addButton().onClick([&z] { z.dianji(); });
-    plat::Node& boss = ui::picture(tap, "BOSS图像", {136, 10, 440, 440}, "guaiwu/creature_1");
+    plat::Node& boss = ui::picture(tap, "BOSS图像", {0, 0, 392, 392}, "guaiwu/creature_1");
     z.BOSS图像 = boss.image();
     z.角色受伤 = &boss;
 
@@ -118,7 +118,7 @@ zhandou& zhandou::创建(plat::Node& parent) {
     plat::Node& hits = ui::box(root, "伤害显示", {0, 0, 1080, 1920});
     hits.addDisplayGroup().setBlocksInput(false);
     hits.displayGroup()->setInteractable(false);
-    plat::Node& reaction = ui::box(root, "shoushang", {540, 566, 0, 0});
+    plat::Node& reaction = ui::box(root, "shoushang", {540, 532, 0, 0});
     shoushang& s = reaction.addComponent<shoushang>();
     s.角色受伤 = &boss;
     s.伤害显示预制体 = k伤害数字模板;
@@ -127,20 +127,20 @@ zhandou& zhandou::创建(plat::Node& parent) {
     // Health bar with the health as text over it.
     // The bar is drawn as a fill; the slider the rules read keeps the same share out of sight, since a
     // slider's handle would invite dragging the boss's health.
-    ui::panel(root, "血条底", {190, 800, 700, 58}, kBarBack);
-    z.血条 = ui::panel(root, "血条", {190, 800, 700, 58}, kBarFill).image();
-    plat::Node& bar = ui::box(root, "血量百分比", {190, 800, 700, 58});
+    ui::panel(root, "血条底", {190, 730, 700, 58}, kBarBack);
+    z.血条 = ui::panel(root, "血条", {190, 730, 700, 58}, kBarFill).image();
+    plat::Node& bar = ui::box(root, "血量百分比", {190, 730, 700, 58});
     plat::DisplayGroup& hidden = bar.addDisplayGroup();
     hidden.setAlpha(0);
     hidden.setInteractable(false);
     hidden.setBlocksInput(false);
     z.血量百分比 = &bar.addSlider();
     z.血量百分比->setValueWithoutNotify(1);
-    z.血条显示 = text(ui::label(root, "血条显示", {190, 800, 700, 58}, "", 30));
-    z.血量显示 = text(ui::label(root, "血量显示", {190, 800, 700, 58}, "", 34));
+    z.血条显示 = text(ui::label(root, "血条显示", {190, 730, 700, 58}, "", 30));
+    z.血量显示 = text(ui::label(root, "血量显示", {190, 730, 700, 58}, "", 34));
 
     plat::Node& again = ui::button(
-        root, "轮回按钮", {20, 980, 220, 100}, "轮回",
+        root, "轮回按钮", {20, 906, 220, 100}, "轮回",
         [] {
             if (zhandou::轮回点击) zhandou::轮回点击();
         },
@@ -148,7 +148,7 @@ zhandou& zhandou::创建(plat::Node& parent) {
     again.setActive(false);
     z.轮回按钮 = &again;
     ui::button(
-        root, "载入伤害计算面板", {816, 980, 244, 100}, "伤害统计",
+        root, "载入伤害计算面板", {816, 906, 244, 100}, "伤害统计",
         [&parent] {
             // A feature panel of the main background, above everything there; one at a time.
             for (auto& ch : parent.children())
@@ -161,7 +161,7 @@ zhandou& zhandou::创建(plat::Node& parent) {
     ui::box(root, "属性加成", {0, 0, 0, 0}).addComponent<属性加成>();
 
     // Roster rows, a page at a time, with the page buttons in the title line.
-    plat::Node& list = ui::panel(root, "角色列表", {20, 1104, 1040, 682}, ui::palette::kPanel);
+    plat::Node& list = ui::panel(root, "角色列表", {20, 1052, 1040, 734}, ui::palette::kPanel);
     角色列表& paging = list.addComponent<角色列表>();
     ui::label(list, "标题", {20, 7, 400, 96}, "出战角色", 34, ui::palette::kGold, Align::Left);
     for (int i = 0; i < juese0::k行数; ++i) 角色行(list, i, paging);

@@ -17,10 +17,11 @@ namespace game {
 class 角色列表 : public plat::Component {
   public:
     static constexpr int k每页 = 4;
-    // Rows a fingertip tall with a finger's gap between them, below the title line's page buttons.
+    // Rows a fingertip tall with a finger's gap between them, below the title line's page buttons, on
+    // a 9:16 phone too, where a fingertip is about 127 units and the gap 23.
     static constexpr float k行高 = 118;
-    static constexpr float k行距 = 138;
-    static constexpr float k首行 = 130;
+    static constexpr float k行距 = 150;
+    static constexpr float k首行 = 147;
 
     std::vector<plat::Ref<plat::Node>> 行;  // juese0 … juese19, in index order
     plat::Ref<plat::Text> 页码;

@@ -105,8 +105,9 @@ void shengji::加入技能栏() {
     ui::button(
         card, "选择自选技能", {450, 430, 370, 110}, "技能自选书", [this] { 选择自选技能(); },
         ui::palette::kButtonAlt, 40);
+    // 取消 a finger's gap below the two choices even where the canvas gets no extra height.
     ui::button(
-        card, "quxiao", {245, 576, 370, 100}, "取消", [this] { quxiao(); }, ui::palette::kDanger, 38);
+        card, "quxiao", {245, 596, 370, 100}, "取消", [this] { quxiao(); }, ui::palette::kDanger, 38);
     dialog.setActive(false);
 
     // The choice panel: browse the catalogue, from skill 1 up, and name the skill with a book.

@@ -81,25 +81,26 @@ annniu& annniu::创建(plat::Node& 背景) {
     m.丹药界面 = danyao::k模板;
     m.奇物界面 = QiWu::k模板;
 
-    // Two columns beside the boss, a row between the battle's own buttons, and the settings at the
-    // top right beside the diamonds. A fingertip (44 CSS px) is about 110 units tall and 132 wide on
-    // the narrowest phone, and the columns keep a finger's gap (8 px) to the boss's tap area.
+    // Two columns each side of the boss, three rows deep, a row between the battle's own buttons, and
+    // the settings at the top right beside the diamonds. A fingertip (44 CSS px) is about 127 units on
+    // a 9:16 phone, where the canvas gets no extra height, so rows and columns stand a fingertip and a
+    // finger's gap (8 px) apart, and the inner columns keep that gap to the boss's tap area.
     struct 项 {
         const char* 名称;
         const char* 文字;
         plat::Rect 位置;
         void (annniu::*操作)();
     };
-    constexpr float kL = 16, kR = 924, kW = 140, kH = 96, kY = 336, kStep = 128;
+    constexpr float kL = 16, kLi = 180, kR = 924, kRi = 760, kW = 140, kH = 96, kY = 336, kStep = 152;
     const 项 items[] = {
         {"载入丹药界面", "丹药", {kL, kY, kW, kH}, &annniu::载入丹药界面},
-        {"载入炼丹副本", "炼丹", {kL, kY + kStep, kW, kH}, &annniu::载入炼丹副本},
-        {"载入炼妖面板", "炼妖", {kL, kY + 2 * kStep, kW, kH}, &annniu::载入炼妖面板},
-        {"载入奇物界面", "奇物", {kL, kY + 3 * kStep, kW, kH}, &annniu::载入奇物界面},
+        {"载入炼丹副本", "炼丹", {kLi, kY, kW, kH}, &annniu::载入炼丹副本},
+        {"载入炼妖面板", "炼妖", {kL, kY + kStep, kW, kH}, &annniu::载入炼妖面板},
+        {"载入奇物界面", "奇物", {kLi, kY + kStep, kW, kH}, &annniu::载入奇物界面},
         {"载入历战副本", "历战", {kR, kY, kW, kH}, &annniu::载入历战副本},
-        {"载入梦境副本", "梦境", {kR, kY + kStep, kW, kH}, &annniu::载入梦境副本},
-        {"自动点击", "自动点击", {288, 980, 236, 100}, &annniu::自动点击},
-        {"载入总属性加成面板", "总加成", {552, 980, 236, 100}, &annniu::载入总属性加成面板},
+        {"载入梦境副本", "梦境", {kRi, kY, kW, kH}, &annniu::载入梦境副本},
+        {"自动点击", "自动点击", {288, 906, 236, 100}, &annniu::自动点击},
+        {"载入总属性加成面板", "总加成", {552, 906, 236, 100}, &annniu::载入总属性加成面板},
         {"载入设置面板", "设置", {924, 10, 140, 100}, &annniu::载入设置面板},
     };
     for (const 项& it : items) {
@@ -246,7 +247,7 @@ void annniu::自动点击() {
     // The hint line belongs to the battle, between its health bar and its buttons, on a backdrop of its
     // own so that it reads over the battle's background; two lines tall, as the longer tips wrap.
     if (plat::Node* battle = 背景.find("zhandou")) {
-        plat::Node& hint = ui::panel(*battle, "提示文本", {184, 862, 712, 100}, kHintBack);
+        plat::Node& hint = ui::panel(*battle, "提示文本", {184, 790, 712, 100}, kHintBack);
         plat::Text& t = hint.addText();
         t.setText(k随机提示[0]);
         t.setFontSize(28);

@@ -60,18 +60,18 @@ void 各页面(plat::Node& 背景) {
     LiZhan::注册模板(engine);
 }
 
-// The online parts' entries join the side menu: the gift-code page under the left column, gift packs,
-// the shop and the cloud save under the right one.
+// The online parts' entries join the side menu's columns (main_menu.cpp): the gift-code page in the
+// left's third row, gift packs and the shop in the right's second, the cloud save in its third.
 void 收编在线入口(plat::Node& 背景, annniu& menu, plat::Node& bar) {
     struct 位置 {
         const char* 名称;
         plat::Rect 矩形;
     };
     const 位置 places[] = {
-        {"显示礼包码", {16, 848, 140, 96}},
-        {"显示礼包", {924, 592, 140, 96}},
-        {"显示商城", {924, 720, 140, 96}},
-        {"显示云存档", {924, 848, 140, 96}},
+        {"显示礼包码", {16, 640, 140, 96}},
+        {"显示礼包", {924, 488, 140, 96}},
+        {"显示商城", {760, 488, 140, 96}},
+        {"显示云存档", {924, 640, 140, 96}},
     };
     for (const 位置& p : places) {
         plat::Node* n = 背景.find(p.名称);
