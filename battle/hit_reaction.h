@@ -29,6 +29,8 @@ class 飘字道 {
     int 次_ = 0;
 };
 
+class TxTshanghaixianshi;
+
 class shoushang : public plat::Component {
   public:
     static inline shoushang* instance = nullptr;
@@ -41,6 +43,7 @@ class shoushang : public plat::Component {
     static std::string 数值转换(double coin, int fixNum);
 
     void awake() override;
+    void update(float dt) override;
     void onDestroy() override;
 
     // One floating number for `伤害数值`, placed at random around this node's position.
@@ -55,19 +58,43 @@ class shoushang : public plat::Component {
     static constexpr size_t k池上限 = 64;
     plat::Ref<plat::Node> 池_;
     std::vector<plat::Ref<plat::Node>> 空闲_;
+
+    // The numbers it made rise by one log of frames instead of each moving on every frame: a number
+    // is placed when it is read (at every frame while the web view watches) by going through the
+    // frames since it was last placed, one subtraction each as its own frames would have made.
+    friend class TxTshanghaixianshi;
+    struct 飘字 {
+        plat::Ref<plat::Node> 节点;
+        TxTshanghaixianshi* 字;  // lives as long as its node
+    };
+    std::vector<飘字> 飘字_;        // rising, in the order they were made
+    std::vector<float> 帧长_;       // the frames' seconds, 0 for a frame the layer was hidden
+    uint64_t 首帧_ = 0;             // number of the frame 帧长_[0] is
+    int64_t 最早移除_ = INT64_MAX;  // no number goes before this tick
+    void 剪短帧长();
+    uint64_t 帧号() const { return 首帧_ + 帧长_.size(); }
 };
 
 // One floating number: rises at 速度 units per second and is removed 消失时间 seconds after it first runs.
-class TxTshanghaixianshi : public plat::Component {
+class TxTshanghaixianshi : public plat::Component, public plat::RectSource {
   public:
     float 速度 = 0;
     float 消失时间 = 0;
 
     void start() override;
     void update(float dt) override;
+    void onDestroy() override;
+
+    plat::Rect rectNow(const plat::Rect& last) override;
 
   private:
-    int64_t 移除于_ = 0;  // loop tick of its removal
+    friend class shoushang;
+    // Gone: back to the pool when there is one, else destroyed.
+    void 结束();
+
+    int64_t 移除于_ = INT64_MAX;  // loop tick of its removal, once it has run
+    shoushang* 批_ = nullptr;     // the hit reaction that moves it, if one does
+    uint64_t 下一帧_ = 0;         // the first of 批_'s frames it has not risen by yet
 };
 
 }  // namespace game

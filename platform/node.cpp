@@ -47,6 +47,8 @@ void Node::refreshShown() {
 }
 
 void Node::setRect(Rect r) {
+    if (rectSource_) settleRect();
+    rectSource_ = nullptr;
     if (r == rect_) return;
     rect_ = r;
     // A drift's frames change nothing a client draws.
@@ -54,15 +56,31 @@ void Node::setRect(Rect r) {
 }
 
 void Node::setDrift(float vx, float vy) {
-    if (vx == driftX_ && vy == driftY_ && (!drifting() || driftFrom_ == rect_)) return;
+    const Rect& at = rect();
+    if (vx == driftX_ && vy == driftY_ && (!drifting() || driftFrom_ == at)) return;
     driftX_ = vx;
     driftY_ = vy;
-    driftFrom_ = rect_;
+    driftFrom_ = at;
     markChanged();
 }
 
+void Node::setRectSource(RectSource* source) {
+    if (rectSource_) settleRect();
+    rectSource_ = source;
+}
+
+void Node::settleRect() const {
+    const Rect r = rectSource_->rectNow(rect_);
+    if (r == rect_) return;
+    rect_ = r;
+    // Reading where it is changes nothing but the moment its move is recorded; a drift's frames
+    // change nothing a client draws.
+    if (!drifting()) const_cast<Node*>(this)->markChanged();
+}
+
 void Node::setPosition(float x, float y) {
-    setRect(Rect{x, y, rect_.w, rect_.h});
+    const Rect& at = rect();
+    setRect(Rect{x, y, at.w, at.h});
 }
 
 void Node::setAnimated(bool on) {

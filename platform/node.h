@@ -19,6 +19,15 @@ class Component;
 
 using NodeId = uint64_t;
 
+// What places a node whose rectangle follows from something else, such as a motion reckoned from its
+// start: asked only when the rectangle is read, instead of the node being moved on every frame.
+class RectSource {
+  public:
+    virtual ~RectSource() = default;
+    // The rectangle now, given the one last placed.
+    virtual Rect rectNow(const Rect& last) = 0;
+};
+
 // Handles to nodes (platform/ref.h); a NodeRef reads null once its node is gone.
 template <class T>
 class Ref;
@@ -45,8 +54,15 @@ class Node {
     bool activeInHierarchy() const { return shown_; }
     void setActive(bool on);
 
-    const Rect& rect() const { return rect_; }
+    const Rect& rect() const {
+        if (rectSource_) settleRect();
+        return rect_;
+    }
+    // A set rectangle ends a source's placing.
     void setRect(Rect r);
+    // The rectangle from now on follows `source` (null: stays where it is); the source must outlive
+    // the node or be taken away first.
+    void setRectSource(RectSource* source);
     void setPosition(float x, float y);
     bool animated() const { return animated_; }
     void setAnimated(bool on);
@@ -59,7 +75,7 @@ class Node {
     float driftX() const { return driftX_; }
     float driftY() const { return driftY_; }
     // The rect a client draws the node at: where its drift started, else rect().
-    const Rect& drawnRect() const { return drifting() ? driftFrom_ : rect_; }
+    const Rect& drawnRect() const { return drifting() ? driftFrom_ : rect(); }
 
     Node* parent() const { return parent_; }
     const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
@@ -132,6 +148,8 @@ class Node {
     void markDestroyed();
     // Brings shown_ in line with this node's flag and its parent's after one of them changed.
     void refreshShown();
+    // Takes the source's rectangle, as a change of this node when it moved.
+    void settleRect() const;
 
     Engine& engine_;
     Node* parent_;
@@ -143,7 +161,8 @@ class Node {
     bool destroyed_ = false;
     bool animated_ = false;
     bool shown_ = true;  // activeInHierarchy()
-    Rect rect_{};
+    mutable Rect rect_{};
+    RectSource* rectSource_ = nullptr;
     float driftX_ = 0, driftY_ = 0;
     Rect driftFrom_{};
     std::vector<std::unique_ptr<Node>> children_;

@@ -61,6 +61,35 @@ TEST(Node, WidgetsNotifyTheirHandlers) {
     EXPECT_EQ(typed, "名字😀");
 }
 
+// Falls one unit for every read since it was set on a node.
+struct Falling : plat::RectSource {
+    int reads = 0;
+    plat::Rect rectNow(const plat::Rect& last) override {
+        ++reads;
+        plat::Rect r = last;
+        r.y += 1;
+        return r;
+    }
+};
+
+TEST(Node, ARectSourcePlacesTheNodeWhenReadUntilARectIsSet) {
+    TempEngine e;
+    auto& n = e->root().addChild("n");
+    n.setRect({0, 10, 5, 5});
+    Falling fall;
+    n.setRectSource(&fall);
+    EXPECT_EQ(fall.reads, 0) << "asked only when read";
+    e->setTracking(true);
+    EXPECT_EQ(n.rect().y, 11);
+    EXPECT_EQ(e->takeChanges().changed, std::vector<plat::NodeId>{n.id()}) << "a move read is a change";
+    n.setRect({0, 50, 5, 5});
+    EXPECT_EQ(n.rect().y, 50);
+    EXPECT_EQ(n.rect().y, 50) << "a set rectangle ends the source";
+    n.setRectSource(&fall);
+    n.setRectSource(nullptr);
+    EXPECT_EQ(n.rect().y, 51) << "taken away where it had got to";
+}
+
 TEST(TreeChanges, ReportsWhatChangedInAFrame) {
     TempEngine e;
     auto& keep = e->root().addChild("keep");
