@@ -52,6 +52,9 @@ plat::DisplayGroup& 视图组(plat::Node& n) {
 
 void 设置视图组(plat::DisplayGroup* g, bool shown) {
     if (!g) return;
+    // Every frame sets them again; most frames find them as they should be.
+    if (g->alpha() == (shown ? 1.0f : 0.0f) && g->interactable() == shown && g->blocksInput() == shown)
+        return;
     g->setAlpha(shown ? 1.0f : 0.0f);
     g->setInteractable(shown);
     g->setBlocksInput(shown);
