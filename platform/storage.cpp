@@ -54,6 +54,15 @@ bool Storage::exists(std::string_view name) const {
     return ::stat(path(name).c_str(), &st) == 0;
 }
 
+std::optional<FileStamp> Storage::stamp(std::string_view name) const {
+    if (!validName(name)) return std::nullopt;
+    struct stat st;
+    if (::stat(path(name).c_str(), &st) != 0) return std::nullopt;
+    auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), uint64_t(st.st_size), ns(st.st_mtim),
+                     ns(st.st_ctim)};
+}
+
 std::optional<std::string> Storage::read(std::string_view name) const {
     if (!validName(name)) return std::nullopt;
     FileRead r = readRegularFile(path(name), size_t(kMaxReadBytes));
@@ -104,10 +113,14 @@ bool Storage::replace(std::string_view name, std::string_view bytes, std::string
 
     // A temporary file left by an interrupted write is stale; creating ours afresh (O_EXCL) also makes
     // sure it has exactly the requested mode from the first byte.
-    ::unlink(tmp.c_str());
     int err = fault(IoStep::Open);
-    int fd =
-        err ? -1 : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_t(mode));
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+    int fd = err ? -1 : ::open(tmp.c_str(), flags, mode_t(mode));
+    // Mostly there is none, and the removal is spared.
+    if (fd < 0 && !err && errno == EEXIST) {
+        ::unlink(tmp.c_str());
+        fd = ::open(tmp.c_str(), flags, mode_t(mode));
+    }
     if (fd < 0) return failed(IoStep::Open, err ? err : errno, false);
 
     size_t off = 0;

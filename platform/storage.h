@@ -2,6 +2,7 @@
 // Private storage: one directory, whole-file reads, and a crash-safe whole-file replace (temporary file
 // in the same directory, flushed, renamed over the old one, directory flushed), so a crash at any
 // instant leaves the old file or the new one, never a mix.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +15,14 @@ namespace plat {
 enum class IoStep { Open, Write, Sync, Close, Rename, OpenDir, SyncDir };
 const char* ioStepName(IoStep step);
 
+// Who a file is and when it last changed, as the file system tells it: the same stamp read twice says
+// the file was neither written nor replaced in between.
+struct FileStamp {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modified = 0, changed = 0;  // nanoseconds
+    bool operator==(const FileStamp&) const = default;
+};
+
 class Storage {
   public:
     explicit Storage(std::string dir);
@@ -21,6 +30,7 @@ class Storage {
     std::string path(std::string_view name) const;  // dir + "/" + name
 
     bool exists(std::string_view name) const;
+    std::optional<FileStamp> stamp(std::string_view name) const;
     std::optional<std::string> read(std::string_view name) const;
     // False on failure, with the failing step and errno in `error` and in the log; the old file stays.
     bool replace(std::string_view name, std::string_view bytes, std::string* error = nullptr,

@@ -1,7 +1,10 @@
 #include "state/save_sum.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -112,17 +115,58 @@ SaveCheck checkSaveFile(const plat::Storage& storage, std::string_view bytes) {
     return checkEntry(storage, entryOf(bytes));
 }
 
+namespace {
+
+// What the last write of a directory's save left there: the entry of Save.data and the side file's
+// entries, with the stamps both files had then. While a file still has its stamp it holds what was
+// written, and the autosave spares reading it back and taking its checksum again. A stamp can miss a
+// change made in place within the file system's clock tick; the entry kept is then still one this game
+// wrote, so the side file never comes to vouch for bytes it did not write.
+struct Written {
+    plat::FileStamp save, side;
+    Entry entry;
+    std::vector<Entry> sideEntries;
+};
+
+std::mutex writtenMutex;
+std::map<std::string, Written, std::less<>>& writtenByDir() {
+    static std::map<std::string, Written, std::less<>> byDir;
+    return byDir;
+}
+
+}  // namespace
+
 bool writeSaveFile(plat::Storage& storage, std::string_view bytes, std::string* error) {
     std::vector<Entry> entries{entryOf(bytes)};
+    std::optional<Written> known;
+    {
+        std::lock_guard lock(writtenMutex);
+        auto& byDir = writtenByDir();
+        if (auto it = byDir.find(storage.dir()); it != byDir.end()) known = it->second;
+    }
     // The file on the disk stays acceptable while it is being replaced, if it was acceptable before: a
     // crash between the two replaces, or a failed second one, leaves it in place.
-    if (auto current = storage.read(k存档文件)) {
-        const Entry old = entryOf(*current);
-        if (old != entries[0] && checkEntry(storage, old) != SaveCheck::Differs) entries.push_back(old);
+    const auto saveStamp = storage.stamp(k存档文件);
+    std::optional<Entry> old;
+    if (known && saveStamp == known->save)
+        old = known->entry;
+    else if (auto current = storage.read(k存档文件))
+        old = entryOf(*current);
+    if (old && *old != entries[0]) {
+        const bool sideKnown = known && storage.stamp(k存档校验文件) == known->side;
+        const bool named = sideKnown ? std::find(known->sideEntries.begin(), known->sideEntries.end(),
+                                                 *old) != known->sideEntries.end()
+                                     : checkEntry(storage, *old) != SaveCheck::Differs;
+        if (named) entries.push_back(*old);
     }
+    std::lock_guard lock(writtenMutex);
+    writtenByDir().erase(std::string(storage.dir()));
     // A side file that did not land must not be followed by a Save.data it does not name.
     if (!storage.replace(k存档校验文件, format(entries), error)) return false;
-    return storage.replace(k存档文件, bytes, error);
+    if (!storage.replace(k存档文件, bytes, error)) return false;
+    const auto save = storage.stamp(k存档文件), side = storage.stamp(k存档校验文件);
+    if (save && side) writtenByDir()[storage.dir()] = {*save, *side, entries[0], entries};
+    return true;
 }
 
 }  // namespace game

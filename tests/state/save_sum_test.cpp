@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -143,6 +144,27 @@ TEST(SaveSum, ADamagedFileOnTheDiskIsNotVouchedForByTheNextWrite) {
     r.钻石 = 5;
     EXPECT_FALSE(game::writeSaveFile(s, game::encodeSave(r)));
     EXPECT_EQ(game::checkSaveFile(s, damaged), SaveCheck::Differs);
+}
+
+TEST(SaveSum, ASavePutInPlaceByAnotherWriterIsStillVouchedForDuringTheNextWrite) {
+    TempDir d;
+    plat::Storage s(d.path());
+    game::基础 r = statetest::fullRecord(1, 0);
+    ASSERT_TRUE(game::writeSaveFile(s, game::encodeSave(r)));
+    // Another writer, not through this one, leaves a save of its own with its checksum.
+    r.钻石 = 7;
+    const std::string other = game::encodeSave(r);
+    char line[40];
+    std::snprintf(line, sizeof line, "%08x %zu\n", game::saveChecksum(other), other.size());
+    ASSERT_TRUE(s.replace(game::k存档校验文件, line));
+    ASSERT_TRUE(s.replace("Save.data", other));
+    // The next write stops between its two files: the other writer's save must still pass.
+    int renames = 0;
+    s.setFaultHook(
+        [&](plat::IoStep step) { return step == plat::IoStep::Rename && ++renames == 2 ? EIO : 0; });
+    r.钻石 = 8;
+    EXPECT_FALSE(game::writeSaveFile(s, game::encodeSave(r)));
+    EXPECT_EQ(game::checkSaveFile(s, other), SaveCheck::Matches);
 }
 
 }  // namespace
