@@ -33,9 +33,8 @@ plat::Text* text(plat::Node& n) {
 
 void 注册伤害数字(plat::Engine& engine) {
     engine.registerTemplate(k伤害数字模板, [](plat::Node& parent) -> plat::Node& {
-        plat::Node& n = ui::label(parent, "伤害数字", {0, 0, 420, 70}, "", 46, {255, 236, 120, 255});
-        n.addComponent<TxTshanghaixianshi>();
-        return n;
+        // The hit reaction runs it: no component of its own.
+        return ui::label(parent, "伤害数字", {0, 0, 420, 70}, "", 46, {255, 236, 120, 255});
     });
 }
 

@@ -24,32 +24,67 @@ void shoushang::awake() {
     instance = this;
 }
 
+void shoushang::开始(int64_t now) {
+    if (未开始_ == 0) return;
+    const plat::Loop& loop = engine().loop();
+    // As a component waits: for a pass after the one that made it, and for its layer to show.
+    if (!伤害显示父组件 || !伤害显示父组件->activeInHierarchy()) return;
+    const int64_t step = loop.steps(), frame = loop.frames();
+    const size_t from = 飘字_.size() - 未开始_;
+    size_t k = from;
+    for (; k < 飘字_.size(); ++k) {
+        飘字& p = *飘字_[k];
+        if (p.生于步 == step && p.生于帧 == frame) break;  // made in this very pass
+        p.移除于 = now + p.时长;
+        p.下一帧 = 帧号();
+        最早移除_ = std::min(最早移除_, p.移除于);
+        if (plat::Node* n = p.节点.get()) n->setRectSource(&p);
+    }
+    未开始_ -= k - from;
+}
+
+void shoushang::fixedUpdate() {
+    开始(engine().loop().ticks());
+}
+
 void shoushang::update(float dt) {
     if (飘字_.empty()) return;
     plat::Engine& e = engine();
+    const int64_t now = e.loop().ticks();
+    开始(now);
     const bool shown = 伤害显示父组件 && 伤害显示父组件->activeInHierarchy();
     帧长_.push_back(shown ? dt : 0.0f);
     if (帧长_.size() >= 1024) 剪短帧长();
     if (e.tracking())
-        for (const 飘字& p : 飘字_)
-            if (plat::Node* n = p.节点.get()) (void)n->rect();
-    const int64_t now = e.loop().ticks();
+        for (const auto& p : 飘字_)
+            if (plat::Node* n = p->节点.get()) (void)n->rect();
     if (!shown || now < 最早移除_) return;
-    // Those whose time is up go, placed where their last frame left them; the others stay in order.
+    // Those whose time is up go back to the pool, placed where their last frame left them; the others
+    // stay in order.
     最早移除_ = INT64_MAX;
     size_t kept = 0;
     for (size_t i = 0; i < 飘字_.size(); ++i) {
-        plat::Node* n = 飘字_[i].节点.get();
+        std::unique_ptr<飘字>& p = 飘字_[i];
+        plat::Node* n = p->节点.get();
         if (!n || n->destroyed()) continue;
-        TxTshanghaixianshi& f = *飘字_[i].字;
-        if (now >= f.移除于_) {
+        if (now >= p->移除于) {
             n->setRectSource(nullptr);
-            f.批_ = nullptr;
-            f.结束();
+            if (!池_) {
+                plat::Node& pool = node().addChild("伤害数字池");
+                pool.setActive(false);
+                池_ = &pool;
+            }
+            if (空闲_.size() >= k池上限) {
+                n->destroy();
+                continue;
+            }
+            n->setActive(false);
+            n->setParent(*池_);
+            空闲_.push_back(std::move(p));
             continue;
         }
-        最早移除_ = std::min(最早移除_, f.移除于_);
-        if (kept != i) 飘字_[kept] = 飘字_[i];
+        最早移除_ = std::min(最早移除_, p->移除于);
+        if (kept != i) 飘字_[kept] = std::move(p);
         ++kept;
     }
     飘字_.resize(kept);
@@ -62,24 +97,27 @@ void shoushang::update(float dt) {
 void shoushang::剪短帧长() {
     // The frames every rising number has already been placed past are needed no more.
     uint64_t from = 帧号();
-    for (const 飘字& p : 飘字_)
-        if (p.节点.get() && p.字->移除于_ != INT64_MAX) {  // one yet to run has no frames to take
-            (void)p.节点->rect();
-            from = std::min(from, p.字->下一帧_);
+    for (size_t k = 0; k + 未开始_ < 飘字_.size(); ++k)
+        if (plat::Node* n = 飘字_[k]->节点.get()) {
+            (void)n->rect();
+            from = std::min(from, 飘字_[k]->下一帧);
         }
     帧长_.erase(帧长_.begin(), 帧长_.begin() + std::ptrdiff_t(from - 首帧_));
     首帧_ = from;
 }
 
+plat::Rect shoushang::飘字::rectNow(const plat::Rect& last) {
+    plat::Rect r = last;
+    const uint64_t end = 批->帧号();
+    for (uint64_t k = 下一帧; k < end; ++k) r.y -= 速度 * 批->帧长_[size_t(k - 批->首帧_)];
+    下一帧 = end;
+    return r;
+}
+
 void shoushang::onDestroy() {
-    // Its numbers cannot rise without it.
-    for (const 飘字& p : 飘字_)
-        if (plat::Node* n = p.节点.get()) {
-            n->setRectSource(nullptr);
-            p.字->批_ = nullptr;
-            n->destroy();
-        }
-    飘字_.clear();
+    // Its numbers cannot be placed without it.
+    for (const auto& p : 飘字_)
+        if (plat::Node* n = p->节点.get()) n->setRectSource(nullptr);
     if (instance == this) instance = nullptr;
 }
 
@@ -97,46 +135,34 @@ void shoushang::伤害文本(float 速度, float 消失时间, double 伤害数�
     const float hi = std::max(std::min(right, kClearRight - kNumberWidth / 2), own.x);
     const float x = right > left ? lo + (drawn - left) / (right - left) * (hi - lo) : drawn;
     const float y = 道_.下一个(own.y, 100.0f);
-    plat::Node* n = nullptr;
-    while (!n && !空闲_.empty()) {
-        n = 空闲_.back();
+    std::unique_ptr<飘字> p;
+    while (!p && !空闲_.empty()) {
+        p = std::move(空闲_.back());
         空闲_.pop_back();
+        if (!p->节点.get()) p.reset();
     }
-    const bool reused = n != nullptr;
-    if (reused)
+    plat::Node* n = nullptr;
+    if (p) {
+        n = p->节点.get();
         n->setParent(*伤害显示父组件);  // at the end of the layer, as a new one would be
-    else
+        n->setActive(true);
+    } else {
         n = e.instantiate(伤害显示预制体, *伤害显示父组件);
-    if (!n) return;
+        if (!n) return;
+        p = std::make_unique<飘字>();
+        p->批 = this;
+        p->节点 = n;
+    }
     n->setRect({x - kNumberWidth / 2, y - kNumberHeight / 2, kNumberWidth, kNumberHeight});
     n->setDrift(0, -速度);  // as TxTshanghaixianshi moves it, so a client draws the rise alone
     if (plat::Text* t = n->text()) t->setText(数值转换(伤害数值, 0));
-    auto* f = n->getComponent<TxTshanghaixianshi>();
-    if (!f) f = &n->addComponent<TxTshanghaixianshi>();
-    f->速度 = 速度;
-    f->消失时间 = 消失时间;
-    f->批_ = this;
-    f->移除于_ = INT64_MAX;
-    if (reused) {
-        n->setActive(true);
-        f->restart();  // its time runs from its next first run, as a new one's would
-    }
-    飘字_.push_back({plat::Ref<plat::Node>(n), f});
-}
-
-void shoushang::回收(plat::Node& number) {
-    if (!池_) {
-        plat::Node& pool = node().addChild("伤害数字池");
-        pool.setActive(false);
-        池_ = &pool;
-    }
-    if (空闲_.size() >= k池上限 || number.destroyed()) {
-        number.destroy();
-        return;
-    }
-    number.setActive(false);
-    number.setParent(*池_);
-    空闲_.emplace_back(&number);
+    p->速度 = 速度;
+    p->时长 = int64_t(std::llround(double(消失时间) * double(plat::Loop::kTicksPerSecond)));
+    p->移除于 = INT64_MAX;
+    p->生于步 = e.loop().steps();
+    p->生于帧 = e.loop().frames();
+    飘字_.push_back(std::move(p));
+    ++未开始_;
 }
 
 void TxTshanghaixianshi::start() {
@@ -144,46 +170,13 @@ void TxTshanghaixianshi::start() {
     // whole ticks rather than with a timer, since hundreds of numbers can be alive in a fast session.
     const auto& loop = engine().loop();
     移除于_ = loop.ticks() + int64_t(std::llround(double(消失时间) * double(plat::Loop::kTicksPerSecond)));
-    if (批_) {
-        // It rises from the next frame of its maker's on, this one's included when it runs now.
-        下一帧_ = 批_->帧号();
-        批_->最早移除_ = std::min(批_->最早移除_, 移除于_);
-        node().setRectSource(this);
-    }
-}
-
-plat::Rect TxTshanghaixianshi::rectNow(const plat::Rect& last) {
-    plat::Rect r = last;
-    if (!批_) return r;
-    const uint64_t end = 批_->帧号();
-    for (uint64_t k = 下一帧_; k < end; ++k) r.y -= 速度 * 批_->帧长_[size_t(k - 批_->首帧_)];
-    下一帧_ = end;
-    return r;
-}
-
-void TxTshanghaixianshi::onDestroy() {
-    if (批_) node().setRectSource(nullptr);
-    批_ = nullptr;
 }
 
 void TxTshanghaixianshi::update(float dt) {
-    // One that its maker moves has no frame work of its own, and leaves the frame pass.
-    if (批_) {
-        plat::Component::update(dt);
-        return;
-    }
     plat::Rect r = node().rect();
     r.y -= 速度 * dt;  // the canvas grows downwards
     node().setRect(r);
-    if (engine().loop().ticks() < 移除于_) return;
-    结束();
-}
-
-void TxTshanghaixianshi::结束() {
-    if (shoushang::instance)
-        shoushang::instance->回收(node());
-    else
-        node().destroy();
+    if (engine().loop().ticks() >= 移除于_) node().destroy();
 }
 
 }  // namespace game

@@ -3,10 +3,12 @@
 // also carries the game's number formatter as a static, which every screen calls without an instance.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/node.h"
 #include "platform/ref.h"
 
 namespace plat {
@@ -29,8 +31,6 @@ class 飘字道 {
     int 次_ = 0;
 };
 
-class TxTshanghaixianshi;
-
 class shoushang : public plat::Component {
   public:
     static inline shoushang* instance = nullptr;
@@ -43,58 +43,59 @@ class shoushang : public plat::Component {
     static std::string 数值转换(double coin, int fixNum);
 
     void awake() override;
+    void fixedUpdate() override;
     void update(float dt) override;
     void onDestroy() override;
 
-    // One floating number for `伤害数值`, placed at random around this node's position.
+    // One floating number for `伤害数值`, placed at random around this node's position: it rises at
+    // 速度 units per second and goes 消失时间 seconds after its first run, the next pass after this one.
     void 伤害文本(float 速度, float 消失时间, double 伤害数值);
-    // A number that has gone: kept hidden for the next hit instead of made anew, up to a few dozen.
-    void 回收(plat::Node& number);
 
   private:
-    飘字道 道_;
-    // Every hit makes a number that lives half a second: reusing them spares a node and a component
-    // made and destroyed per hit. They wait hidden under a node of their own, out of the layer.
-    static constexpr size_t k池上限 = 64;
-    plat::Ref<plat::Node> 池_;
-    std::vector<plat::Ref<plat::Node>> 空闲_;
-
-    // The numbers it made rise by one log of frames instead of each moving on every frame: a number
-    // is placed when it is read (at every frame while the web view watches) by going through the
-    // frames since it was last placed, one subtraction each as its own frames would have made.
-    friend class TxTshanghaixianshi;
-    struct 飘字 {
+    // A number is a node with no component: this one runs them all. They rise by one log of frames
+    // rather than each moving on every frame, and a number is placed when its rectangle is read (at
+    // every frame while the web view watches) by going through the frames since it was last placed,
+    // one subtraction each, as a frame of its own would have made.
+    struct 飘字 : plat::RectSource {
+        shoushang* 批 = nullptr;
         plat::Ref<plat::Node> 节点;
-        TxTshanghaixianshi* 字;  // lives as long as its node
+        float 速度 = 0;
+        int64_t 时长 = 0;                // ticks from its first run to its removal
+        int64_t 移除于 = INT64_MAX;      // tick of its removal, from its first run
+        int64_t 生于步 = 0, 生于帧 = 0;  // the pass it was made in, by the loop's counts
+        uint64_t 下一帧 = 0;             // the first of the log's frames it has not risen by yet
+        plat::Rect rectNow(const plat::Rect& last) override;
     };
-    std::vector<飘字> 飘字_;        // rising, in the order they were made
-    std::vector<float> 帧长_;       // the frames' seconds, 0 for a frame the layer was hidden
-    uint64_t 首帧_ = 0;             // number of the frame 帧长_[0] is
-    int64_t 最早移除_ = INT64_MAX;  // no number goes before this tick
+    // Those made in an earlier pass run for the first time now.
+    void 开始(int64_t now);
     void 剪短帧长();
     uint64_t 帧号() const { return 首帧_ + 帧长_.size(); }
+
+    飘字道 道_;
+    // Every hit makes a number that lives half a second: reusing them spares a node made and destroyed
+    // per hit. They wait hidden under a node of their own, out of the layer, up to a few dozen.
+    static constexpr size_t k池上限 = 64;
+    plat::Ref<plat::Node> 池_;
+    std::vector<std::unique_ptr<飘字>> 空闲_;
+    std::vector<std::unique_ptr<飘字>> 飘字_;  // rising, in the order they were made
+    size_t 未开始_ = 0;                        // the last this many of them have not run yet
+    std::vector<float> 帧长_;                  // the frames' seconds, 0 for a frame the layer was hidden
+    uint64_t 首帧_ = 0;                        // number of the frame 帧长_[0] is
+    int64_t 最早移除_ = INT64_MAX;             // no number goes before this tick
 };
 
-// One floating number: rises at 速度 units per second and is removed 消失时间 seconds after it first runs.
-class TxTshanghaixianshi : public plat::Component, public plat::RectSource {
+// One floating number of the screens that make their own: rises at 速度 units per second and is
+// removed 消失时间 seconds after it first runs.
+class TxTshanghaixianshi : public plat::Component {
   public:
     float 速度 = 0;
     float 消失时间 = 0;
 
     void start() override;
     void update(float dt) override;
-    void onDestroy() override;
-
-    plat::Rect rectNow(const plat::Rect& last) override;
 
   private:
-    friend class shoushang;
-    // Gone: back to the pool when there is one, else destroyed.
-    void 结束();
-
-    int64_t 移除于_ = INT64_MAX;  // loop tick of its removal, once it has run
-    shoushang* 批_ = nullptr;     // the hit reaction that moves it, if one does
-    uint64_t 下一帧_ = 0;         // the first of 批_'s frames it has not risen by yet
+    int64_t 移除于_ = 0;  // loop tick of its removal
 };
 
 }  // namespace game
