@@ -52,11 +52,24 @@ class 技能栏持有 : public plat::Component {
 
     void update(float) override {
         const 基础& r = *全局数据::数据;
+        // Both figures change seldom: the texts are built again only when one did (or the notation).
+        const 记法 n = 当前记法();
+        if (写过_ && r.技能丹 == 技能丹数_ && r.钻石 == 钻石数_ && n == 记法_) return;
+        写过_ = true;
+        技能丹数_ = r.技能丹;
+        钻石数_ = r.钻石;
+        记法_ = n;
         const std::string pills = "技能丹:" + 数字文本(r.技能丹);
         for (plat::Text* t : 技能丹)
             if (t) t->setText(pills);
         钻石->setText("拥有钻石:" + 数字文本(r.钻石));
     }
+
+  private:
+    bool 写过_ = false;
+    decltype(基础::技能丹) 技能丹数_{};
+    decltype(基础::钻石) 钻石数_{};
+    记法 记法_ = 记法::标准;
 };
 
 }  // namespace
