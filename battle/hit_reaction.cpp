@@ -55,9 +55,6 @@ void shoushang::update(float dt) {
     const bool shown = 伤害显示父组件 && 伤害显示父组件->activeInHierarchy();
     帧长_.push_back(shown ? dt : 0.0f);
     if (帧长_.size() >= 1024) 剪短帧长();
-    if (e.tracking())
-        for (const auto& p : 飘字_)
-            if (plat::Node* n = p->节点.get()) (void)n->rect();
     if (!shown || now < 最早移除_) return;
     // Those whose time is up go back to the pool, placed where their last frame left them; the others
     // stay in order.
@@ -154,7 +151,7 @@ void shoushang::伤害文本(float 速度, float 消失时间, double 伤害数�
         p->节点 = n;
     }
     n->setRect({x - kNumberWidth / 2, y - kNumberHeight / 2, kNumberWidth, kNumberHeight});
-    n->setDrift(0, -速度);  // as TxTshanghaixianshi moves it, so a client draws the rise alone
+    n->setDrift(0, -速度);  // as it rises here, so a client draws the rise alone
     if (plat::Text* t = n->text()) t->setText(数值转换(伤害数值, 0));
     p->速度 = 速度;
     p->时长 = int64_t(std::llround(double(消失时间) * double(plat::Loop::kTicksPerSecond)));

@@ -53,9 +53,9 @@ class shoushang : public plat::Component {
 
   private:
     // A number is a node with no component: this one runs them all. They rise by one log of frames
-    // rather than each moving on every frame, and a number is placed when its rectangle is read (at
-    // every frame while the web view watches) by going through the frames since it was last placed,
-    // one subtraction each, as a frame of its own would have made.
+    // rather than each moving on every frame, and a number is placed when its rectangle is read by
+    // going through the frames since it was last placed, one subtraction each, as a frame of its own
+    // would have made; a client draws the rise from the drift it is given.
     struct 飘字 : plat::RectSource {
         shoushang* 批 = nullptr;
         plat::Ref<plat::Node> 节点;
