@@ -30,7 +30,7 @@ class Storage {
     std::string path(std::string_view name) const;  // dir + "/" + name
 
     bool exists(std::string_view name) const;
-    std::optional<FileStamp> stamp(std::string_view name) const;
+    std::optional<FileStamp> stamp(std::string_view name) const;  // none where no stamps are kept
     std::optional<std::string> read(std::string_view name) const;
     // False on failure, with the failing step and errno in `error` and in the log; the old file stays.
     bool replace(std::string_view name, std::string_view bytes, std::string* error = nullptr,

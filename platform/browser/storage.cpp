@@ -68,6 +68,12 @@ bool Storage::exists(std::string_view name) const {
     return validName(name) && idle_file_size(std::string(name).c_str()) >= 0;
 }
 
+// The page's file table keeps no change stamps; without one, a caller that would trust a stamp reads
+// the file instead.
+std::optional<FileStamp> Storage::stamp(std::string_view) const {
+    return std::nullopt;
+}
+
 std::optional<std::string> Storage::read(std::string_view name) const {
     if (!validName(name)) return std::nullopt;
     const std::string key(name);
