@@ -79,7 +79,7 @@ ZaiRu& ZaiRu::创建(plat::Node& parent) {
     z.滑动条 = &bar.addScrollbar();
     z.滑动条->onChange([&z](float v) { z.排列(v); });
 
-    z.提示文本 = &文本(root, "提示文本", {20, 1590, 1040, 70}, "", 34, Align::Center, kMessage);
+    z.提示文本 = &文本(root, "提示文本", {20, 1604, 1040, 70}, "", 34, Align::Center, kMessage);
     ui::button(
         root, "扫荡副本", {60, 1690, 440, 130}, "扫荡副本", [&z] { z.扫荡副本(); }, ui::palette::kButtonAlt,
         44);

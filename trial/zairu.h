@@ -24,7 +24,8 @@ class ZaiRu : public plat::Component {
     static constexpr const char* k模板 = "ZaiRu";
     static constexpr const char* k行模板 = "ZaiRuJueSe";
     static constexpr int k可见行数 = 8;  // rows the list shows at once
-    static constexpr float k行距 = 130;
+    // A fingertip and a finger's gap between the rows' 选中 buttons, on a 9:16 phone too.
+    static constexpr float k行距 = 150;
     static constexpr float k行高 = 120;
 
     std::string 载入英雄预制体 = k行模板;
