@@ -113,23 +113,25 @@ cundang& cundang::创建(plat::Node& 背景) {
     ui::label(card, "标题", {0, 20, 960, 80}, "云存档", 52, ui::palette::kGold);
     p.注册提示文本 =
         ui::label(card, "注册提示文本", {40, 140, 880, 70}, "", 34, ui::palette::kTextDim).text();
-    ui::label(card, "账号标签", {40, 240, 160, 100}, "账号", 36, ui::palette::kText, plat::Align::Left);
-    p.账号物体 = &输入框(card, "账号物体", {200, 240, 720, 100}, "请输入账号", 20, false);
-    ui::label(card, "密码标签", {40, 370, 160, 100}, "密码", 36, ui::palette::kText, plat::Align::Left);
-    p.密码物体 = &输入框(card, "密码物体", {200, 370, 720, 100}, "请输入密码", 64, true);
+    // The fields a fingertip tall and a finger's gap apart, the buttons below likewise, on a 9:16 phone
+    // too, where the canvas gets no extra height.
+    ui::label(card, "账号标签", {40, 232, 160, 128}, "账号", 36, ui::palette::kText, plat::Align::Left);
+    p.账号物体 = &输入框(card, "账号物体", {200, 232, 720, 128}, "请输入账号", 20, false);
+    ui::label(card, "密码标签", {40, 386, 160, 128}, "密码", 36, ui::palette::kText, plat::Align::Left);
+    p.密码物体 = &输入框(card, "密码物体", {200, 386, 720, 128}, "请输入密码", 64, true);
     p.注册物体 =
         ui::button(
-            card, "注册", {40, 510, 420, 110}, "注册", [&p] { p.注册(); }, ui::palette::kButtonAlt, 40)
+            card, "注册", {40, 548, 420, 110}, "注册", [&p] { p.注册(); }, ui::palette::kButtonAlt, 40)
             .button();
     p.登陆物体 = ui::button(
-                     card, "登录", {500, 510, 420, 110}, "登录", [&p] { p.登录(); }, ui::palette::kButton, 40)
+                     card, "登录", {500, 548, 420, 110}, "登录", [&p] { p.登录(); }, ui::palette::kButton, 40)
                      .button();
-    p.上传次数 = ui::label(card, "上传次数", {40, 660, 420, 60}, "", 34).text();
-    p.下载次数 = ui::label(card, "下载次数", {500, 660, 420, 60}, "", 34).text();
+    p.上传次数 = ui::label(card, "上传次数", {40, 676, 420, 60}, "", 34).text();
+    p.下载次数 = ui::label(card, "下载次数", {500, 676, 420, 60}, "", 34).text();
     ui::button(
-        card, "上传", {40, 730, 420, 120}, "上传存档", [&p] { p.上传(); }, ui::palette::kButton, 40);
+        card, "上传", {40, 744, 420, 120}, "上传存档", [&p] { p.上传(); }, ui::palette::kButton, 40);
     ui::button(
-        card, "下载", {500, 730, 420, 120}, "下载存档", [&p] { p.下载(); }, ui::palette::kButtonAlt, 40);
+        card, "下载", {500, 744, 420, 120}, "下载存档", [&p] { p.下载(); }, ui::palette::kButtonAlt, 40);
     p.文本提示文本 = ui::label(card, "文本提示文本", {40, 890, 880, 130}, "", 36, {255, 255, 0, 255}).text();
     ui::label(card, "说明", {40, 1030, 880, 120},
               "注册并登录后绑定账号，即可把存档上传到云端；\n每日可上传、下载各3次，下载会覆盖本机存档。", 28,
