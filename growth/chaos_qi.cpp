@@ -110,7 +110,7 @@ int 一键升级聚灵阵(基础& r, int k) {
     for (int k = 0; k < k品阶数; ++k) {
         plat::Node& cell =
             ui::panel(card, "品阶" + std::to_string(k),
-                      {30.0f + 330 * (k % 3), 410.0f + 290 * (k / 3), 306, 270}, ui::palette::kPanelLight);
+                      {30.0f + 330 * (k % 3), 410.0f + 298 * (k / 3), 306, 270}, ui::palette::kPanelLight);
         plat::Toggle& t = cell.addToggle();
         p.品阶[size_t(k)] = &t;
         t.onChange([&p, k](bool on) { p.选择(k, on); });
