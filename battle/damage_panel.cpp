@@ -14,7 +14,7 @@
 namespace game {
 
 namespace {
-constexpr float k行高 = 38;  // one line of the list at its font size
+constexpr float k行高 = 46;  // one line of the list at its font size, raised to the smallest text size
 }
 
 void shanghaijisuan::注册模板(plat::Engine& engine) {
