@@ -16,7 +16,7 @@ namespace ui = plat::ui;
     plat::Node& box = ui::panel(shade, "面板", {90, 480, 900, 920}, ui::palette::kPanel);
     ui::panel(box, "标题栏", {0, 0, 900, 110}, ui::palette::kPanelLight);
     p.文本标题 = ui::label(box, "文本标题", {0, 10, 900, 90}, "", 48, ui::palette::kGold).text();
-    p.文本组件 = ui::label(box, "文本组件", {50, 125, 800, 420}, "", 30, ui::palette::kText).text();
+    p.文本组件 = ui::label(box, "文本组件", {50, 114, 800, 452}, "", 30, ui::palette::kText).text();
 
     // The three amounts, each in a cell under its name.
     struct Amount {
@@ -30,7 +30,7 @@ namespace ui = plat::ui;
     float x = 60;
     for (const Amount& a : amounts) {
         plat::Node& cell =
-            ui::panel(box, std::string(a.name) + "格", {x, 570, 240, 170}, ui::palette::kPanelLight);
+            ui::panel(box, std::string(a.name) + "格", {x, 576, 240, 170}, ui::palette::kPanelLight);
         ui::label(cell, "名称", {0, 14, 240, 56}, a.caption, 32, ui::palette::kTextDim);
         *a.field = ui::label(cell, a.name, {0, 80, 240, 70}, "0", 44, ui::palette::kGold).text();
         x += 270;
