@@ -134,7 +134,7 @@ CDKudp& CDKudp::创建(plat::Node& parent) {
     CDKudp& p = root.addComponent<CDKudp>();
     plat::Node& card = 页面卡片(root, 560, 760, "礼包兑换");
     ui::label(card, "说明", {40, 150, 820, 60}, "请输入礼包码（区分大小写）", 32, ui::palette::kTextDim);
-    plat::Node& field = ui::panel(card, "输入框", {60, 230, 780, 110}, ui::palette::kPanelLight);
+    plat::Node& field = ui::panel(card, "输入框", {60, 226, 780, 128}, ui::palette::kPanelLight);
     p.输入框 = &field.addInputField();
     p.输入框->setPlaceholder("在此输入礼包码");
     p.输入框->setCharacterLimit(64);
