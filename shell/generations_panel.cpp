@@ -19,7 +19,7 @@ using plat::Align;
 
 constexpr plat::Color kRow = ui::palette::kPanelLight;
 constexpr float kFirstRow = 230;
-constexpr float kRowStep = 130;  // a fingertip's row and a finger's gap
+constexpr float kRowStep = 150;  // a fingertip's row and a finger's gap, on a 9:16 phone too
 
 std::string 行名(int i) {
     return "存档备份" + std::to_string(i);
