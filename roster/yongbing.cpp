@@ -40,15 +40,15 @@ yongbing& yongbing::创建(plat::Node& parent) {
         card, "关闭", {760, 22, 120, 66}, "关闭", [&p] { p.关闭(); }, ui::palette::kDanger, 30);
 
     ui::button(
-        card, "减少招募等级", {40, 150, 110, 90}, "－", [&p] { p.减少招募等级(); }, ui::palette::kButtonAlt,
+        card, "减少招募等级", {40, 164, 110, 90}, "－", [&p] { p.减少招募等级(); }, ui::palette::kButtonAlt,
         48);
     p.招募等级文本 =
-        &文字(card, "招募等级文本", {160, 150, 580, 90}, {}, 42, ui::palette::kText, Align::Center);
+        &文字(card, "招募等级文本", {160, 164, 580, 90}, {}, 42, ui::palette::kText, Align::Center);
     ui::button(
-        card, "增加招募等级", {750, 150, 110, 90}, "＋", [&p] { p.增加招募等级(); }, ui::palette::kButtonAlt,
+        card, "增加招募等级", {750, 164, 110, 90}, "＋", [&p] { p.增加招募等级(); }, ui::palette::kButtonAlt,
         48);
 
-    plat::Node& cost = ui::panel(card, "价格", {40, 270, 820, 200}, ui::palette::kPanelLight);
+    plat::Node& cost = ui::panel(card, "价格", {40, 278, 820, 200}, ui::palette::kPanelLight);
     文字(cost, "需要的兽肉标签", {30, 16, 330, 80}, "招募消耗兽肉：", 36, ui::palette::kTextDim);
     p.需要的兽肉 = &文字(cost, "需要的兽肉", {370, 16, 420, 80}, {}, 40, ui::palette::kGold);
     文字(cost, "兽肉标签", {30, 104, 330, 80}, "当前兽肉：", 36, ui::palette::kTextDim);
