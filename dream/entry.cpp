@@ -115,12 +115,13 @@ FuBenZaiRu& FuBenZaiRu::创建(plat::Node& root) {
     按钮(
         box, "关闭页面", {800, 24, 110, 90}, "关闭", [&p] { p.关闭页面(); }, plat::ui::palette::kDanger, 30);
 
-    plat::Node& intro = ui::panel(box, "介绍", {40, 130, 860, 330}, {24, 20, 48, 255});
-    文本(intro, "介绍文本", {24, 16, 790, 300},
+    // A finger's gap below the close button's fingertip, on a 9:16 phone too.
+    plat::Node& intro = ui::panel(box, "介绍", {40, 160, 860, 310}, {24, 20, 48, 255});
+    文本(intro, "介绍文本", {24, 12, 790, 286},
          "梦境之中，一位无名英雄独自前行。每层梦境是一张地图：战斗、商店、奇遇与休息，一路向上直到首领。"
          "连续击败六层首领即为通关，通关后当日可直接扫荡领取奖励。",
          30, plat::Align::Left, colour::kText);
-    plat::Node& bar = ui::panel(intro, "滑动条", {826, 16, 20, 298}, {60, 52, 104, 255});
+    plat::Node& bar = ui::panel(intro, "滑动条", {826, 12, 20, 286}, {60, 52, 104, 255});
     p.滑动条 = &bar.addScrollbar();
 
     p.梦境副本进入次数 = &文本(box, "梦境副本进入次数", {60, 490, 820, 56}, "", 36);
