@@ -230,7 +230,8 @@ void Yuan::创建列(int i) {
         plat::Node& n = 预制体父组件->addChild("anniu" + std::to_string(i) + "_" + std::to_string(j));
         // The picture is the node's first child.
         ui::picture(n, "图片", {(kNodeHit - kNodeSize) / 2, 0, kNodeSize, kNodeSize}, "");
-        文本(n, "名称", {-20, kNodeSize - 6, kNodeHit + 40, 34}, "", 28, plat::Align::Center, colour::kText);
+        // As tall as a line at the smallest text size, which a 9:16 phone's canvas does not stretch.
+        文本(n, "名称", {-20, kNodeSize - 10, kNodeHit + 40, 46}, "", 28, plat::Align::Center, colour::kText);
         plat::Button& b = n.addButton();
         b.setInteractable(false);  // every node starts not clickable; the path rules rely on it
         anniu& a = n.addComponent<anniu>();
@@ -246,7 +247,7 @@ void Yuan::放置(plat::Node& n, float x, float y) {
     // Map coordinates grow upwards from the first node; the canvas grows downwards.
     const float cx = 520 + x;
     const float cy = 内容高度_ - kMargin - y;
-    n.setRect({cx - kNodeHit / 2, cy - kNodeSize / 2, kNodeHit, kNodeSize + 34});
+    n.setRect({cx - kNodeHit / 2, cy - kNodeSize / 2, kNodeHit, kNodeSize + 36});
 }
 
 void Yuan::开始连线(std::array<float, 2> a, std::array<float, 2> b) {
@@ -272,7 +273,7 @@ void Yuan::开始连线(std::array<float, 2> a, std::array<float, 2> b) {
 
 void Yuan::标记当前(plat::Node& n) {
     if (当前标记_) 当前标记_->destroy();
-    当前标记_ = &文本(n, "当前位置", {-40, -44, kNodeHit + 80, 40}, "当前位置", 28, plat::Align::Center,
+    当前标记_ = &文本(n, "当前位置", {-40, -50, kNodeHit + 80, 46}, "当前位置", 28, plat::Align::Center,
                       colour::kGold)
                      .node();
 }
