@@ -67,6 +67,25 @@ void Out::grow(size_t k) {
     buf_.resize(std::max(buf_.size() * 2, n_ + k));
 }
 
+namespace {
+
+bool appendFraction15(Out& out, double v);
+
+// Direct-mapped by the value's bits; an entry of length 0 is empty. One per thread, so that writers on
+// several threads share nothing.
+struct GeneralMemo {
+    struct Entry {
+        uint64_t bits = 0;
+        uint8_t length = 0;
+        bool mark = false;  // what appendGeneral15 returned for it
+        char text[24] = {};
+    };
+    Entry entries[256];
+};
+thread_local GeneralMemo generalMemo;
+
+}  // namespace
+
 bool appendGeneral15(Out& out, double v) {
     if (std::isnan(v)) {
         out += "NaN";
@@ -80,13 +99,37 @@ bool appendGeneral15(Out& out, double v) {
         out += std::signbit(v) ? "-0" : "0";
         return false;
     }
-    char buf[40];
     // Whole numbers below 10^15 have at most 15 digits: their exact digits are the general form.
     if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+        char buf[24];
         auto r = std::to_chars(buf, buf + sizeof buf, int64_t(v));
         out.append(buf, size_t(r.ptr - buf));
         return false;
     }
+    // Most of a save's fractional figures (rates, factors, whatever did not change since the last
+    // save) were written before: the text last made for each of a few hundred values is kept.
+    GeneralMemo::Entry& e = generalMemo.entries[(plat::bitsOf(v) * 0x9E3779B97F4A7C15ull) >> 56];
+    if (e.length > 0 && e.bits == plat::bitsOf(v)) {
+        out.append(e.text, e.length);
+        return e.mark;
+    }
+    const size_t start = out.size();
+    const bool mark = appendFraction15(out, v);
+    const std::string_view text = out.view().substr(start);
+    if (text.size() <= sizeof e.text) {
+        e.bits = plat::bitsOf(v);
+        e.length = uint8_t(text.size());
+        e.mark = mark;
+        std::memcpy(e.text, text.data(), text.size());
+    }
+    return mark;
+}
+
+namespace {
+
+// The general form of a finite value that is not a whole number below 10^15.
+bool appendFraction15(Out& out, double v) {
+    char buf[40];
     // d.dddddddddddddde±XX: 15 significant digits, correctly rounded from the binary value.
     auto r = plat::toCharsScientific(buf, buf + sizeof buf, v, 14);
     const char* p = buf;
@@ -132,6 +175,8 @@ bool appendGeneral15(Out& out, double v) {
         return true;
     }
 }
+
+}  // namespace
 
 void appendDouble(Out& out, double v) {
     if (!std::isfinite(v)) {

@@ -16,6 +16,10 @@ namespace game::json {
 class Out {
   public:
     explicit Out(size_t capacity = 4096) : buf_(capacity, '\0') {}
+    // Writes into the buffer of `reuse` (which take() hands back), grown to `capacity` when smaller.
+    Out(std::string&& reuse, size_t capacity) : buf_(std::move(reuse)) {
+        buf_.resize(capacity > buf_.capacity() ? capacity : buf_.capacity());
+    }
     void push_back(char c) {
         if (n_ == buf_.size()) grow(1);
         buf_[n_++] = c;
@@ -35,6 +39,7 @@ class Out {
         return *this;
     }
     size_t size() const { return n_; }
+    char* data() { return buf_.data(); }
     std::string_view view() const { return {buf_.data(), n_}; }
     std::string take() {
         buf_.resize(n_);

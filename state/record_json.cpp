@@ -18,7 +18,25 @@ using json::Reader;
 struct Sink {
     json::Out& s;
     bool ascii;
+    // Save text only: scrambles what is written, each field name copied in from its text scrambled
+    // ahead, everything else in place, at the latest when the next name is copied in.
+    AsciiKeyScrambler* scrambler = nullptr;
+    size_t scrambled = 0;  // bytes of `s` scrambled so far
+    bool scrambleOk = true;
+
+    Sink(json::Out& out, bool asciiForm, AsciiKeyScrambler* scrambleWith = nullptr)
+        : s(out), ascii(asciiForm), scrambler(scrambleWith) {}
     void push_back(char c) { s.push_back(c); }
+    void scrambleWritten() {
+        scrambleOk = scrambler->apply(s.data() + scrambled, s.size() - scrambled) && scrambleOk;
+        scrambled = s.size();
+    }
+    void prescrambled(const PrescrambledText& t) {
+        scrambleWritten();
+        s += t.byPhase[scrambler->phase()];
+        scrambler->skip(t.units);
+        scrambled = s.size();
+    }
     Sink& operator+=(std::string_view t) {
         s += t;
         return *this;
@@ -248,9 +266,29 @@ const std::vector<std::string>& keyTexts(std::span<const Field<T>> fields, bool 
     return ascii ? asciiTexts : saveTexts;
 }
 
+// The same save-text keys scrambled ahead for `key`, made once per type and thread for the key in use.
+template <class T>
+const std::vector<PrescrambledText>& scrambledKeyTexts(std::span<const Field<T>> fields, const SaveKey& key,
+                                                       bool& ok) {
+    thread_local std::vector<PrescrambledText> texts;
+    thread_local SaveKey madeFor{};
+    thread_local bool madeOk = false;
+    if (texts.empty() || madeFor != key) {
+        const auto& plain = keyTexts(fields, false);
+        texts.assign(plain.size(), {});
+        madeOk = true;
+        for (size_t i = 0; i < plain.size(); ++i) madeOk = prescramble(plain[i], key, texts[i]) && madeOk;
+        madeFor = key;
+    }
+    ok = ok && madeOk;
+    return texts;
+}
+
 template <class T>
 void putObject(Sink& o, const T& v, std::span<const Field<T>> fields) {
     const auto& keys = keyTexts(fields, o.ascii);
+    const std::vector<PrescrambledText>* pre =
+        o.scrambler ? &scrambledKeyTexts(fields, o.scrambler->key(), o.scrambleOk) : nullptr;
     o.push_back('{');
     bool first = true;
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -258,7 +296,10 @@ void putObject(Sink& o, const T& v, std::span<const Field<T>> fields) {
         if (!f.saved) continue;
         if (!first) o.push_back(',');
         first = false;
-        o += keys[i];
+        if (pre)
+            o.prescrambled((*pre)[i]);
+        else
+            o += keys[i];
         f.write(o, v);
     }
     o.push_back('}');
@@ -463,14 +504,28 @@ bool get(Reader& r, 基础& v) {
 }  // namespace
 
 namespace {
+size_t expectedSize(const 基础& r) {
+    return 4096 + 900 * r.角色.size() +
+           1200 * (r.武器.size() + r.衣服.size() + r.裤子.size() + r.鞋子.size() + r.手套.size());
+}
+
 std::string writeRecord(const 基础& r, bool ascii) {
-    json::Out text(4096 + 900 * r.角色.size() +
-                   1200 * (r.武器.size() + r.衣服.size() + r.裤子.size() + r.鞋子.size() + r.手套.size()));
+    json::Out text(expectedSize(r));
     Sink o{text, ascii};
     putObject<基础>(o, r, k基础);
     return text.take();
 }
 }  // namespace
+
+bool scrambledSaveJson(const 基础& r, const SaveKey& key, std::string& out) {
+    json::Out text(std::move(out), expectedSize(r));
+    AsciiKeyScrambler scrambler(key);
+    Sink o{text, false, &scrambler};
+    putObject<基础>(o, r, k基础);
+    o.scrambleWritten();
+    out = text.take();
+    return o.scrambleOk;
+}
 
 std::string recordJson(const 基础& r) {
     return writeRecord(r, true);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "state/record.h"
+#include "state/save_scramble.h"
 
 namespace game {
 
@@ -14,6 +15,10 @@ std::string recordJson(const 基础& r);
 // The same text after the save's un-escaping step (unescapeUnicode(recordJson(r)), written in one pass):
 // the save file's text before scrambling, and the text the cloud save exchanges.
 std::string saveJson(const 基础& r);
+// The save text scrambled with the ASCII key `key` (asciiSaveKey) as it is written, into `out` (whose
+// buffer is reused): the same bytes as scrambling saveJson(r), without a second pass over the text.
+// False when the scrambling failed, which valid field names never make it.
+bool scrambledSaveJson(const 基础& r, const SaveKey& key, std::string& out);
 
 // Reads a record by the reader rules: unknown keys skipped, missing keys keep the construction
 // defaults, arrays take the length in the text, integers accepted for doubles. No validation beyond

@@ -2,16 +2,14 @@
 // The save file's encoding: JSON text, then un-escaping, then scrambling with the save key on UTF-16
 // code units, stored as UTF-8. Every writer of Save.data and Save.data1 goes through encodeSave, every
 // reader through decodeSave.
-#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "state/record.h"
+#include "state/save_scramble.h"
 
 namespace game {
-
-using SaveKey = std::array<char16_t, 7>;
 
 // The configured key (GameConfig).
 const SaveKey& currentSaveKey();
@@ -28,6 +26,8 @@ std::string scramble(std::string_view utf8, const SaveKey& key);
 
 // The bytes of a save file for the record (`绑定密码` is never part of them).
 std::string encodeSave(const 基础& r, const SaveKey& key = currentSaveKey());
+// The same into `out`, whose buffer a writer that saves again and again keeps for the next time.
+void encodeSave(const 基础& r, const SaveKey& key, std::string& out);
 
 // A save file's bytes back to a record: unscrambles, parses and validates (validateRecord). Null with
 // the reason in `error` when the file does not hold a loadable record.

@@ -203,7 +203,8 @@ bool savs::存档() {
     }
     std::string error;
     auto& storage = engine().storage();
-    const std::string bytes = encodeSave(*jichu, 秘钥);
+    encodeSave(*jichu, 秘钥, 存档字节_);
+    const std::string_view bytes = 存档字节_;
     const bool ok = 记录结果(storage, writeSaveFile(storage, bytes, &error));
     // With a wall interval a failed write is tried again an interval later; without one the
     // autosave's own back-off decides, never every step.

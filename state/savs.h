@@ -73,6 +73,7 @@ class savs : public plat::Component {
     bool 待落盘_ = false;   // an autosave was put off and the record has not been written since
     int64_t 落盘墙钟_ = 0;  // wall milliseconds at the last write of Save.data
     double 落盘模拟_ = 0;   // simulated seconds at the same moment
+    std::string 存档字节_;  // the last autosave's bytes; its buffer is written over by the next one
 
     // An unreadable file that could not be moved aside: kept as it is, never written over.
     bool 保留存档_ = false;

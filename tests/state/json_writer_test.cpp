@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "state/json_text.h"
 #include "state/record_json.h"
@@ -51,6 +56,30 @@ TEST(JsonWriter, DoublesInTheGeneralFormWithFifteenDigits) {
         {12345678.9, "12345678.9"},
     };
     for (const auto& c : cases) EXPECT_EQ(formatDouble(c.value), c.text) << "value " << c.value;
+}
+
+// The writer keeps the texts of values it wrote before: a value written again, or after others that took
+// its place, must come out as the first time, by the C library's %.15G (which starts the scientific
+// form below 10^-4 rather than 10^-5, a range left out here).
+TEST(JsonWriter, DoublesWrittenAgainKeepTheirText) {
+    std::mt19937_64 rng(3);
+    std::vector<double> values;
+    for (int i = 0; i < 3000; ++i) {
+        double v;
+        do {
+            uint64_t bits = rng();
+            std::memcpy(&v, &bits, sizeof v);
+        } while (!std::isfinite(v) || (std::fabs(v) >= 1e-5 && std::fabs(v) < 1e-4));
+        values.push_back(i % 3 == 0 ? v : double(rng() % 100000) / 64 + 0.1 * (i % 7));
+    }
+    for (int round = 0; round < 2; ++round)
+        for (double v : values) {
+            char text[40];
+            std::snprintf(text, sizeof text, "%.15G", v);
+            std::string expected = text;
+            if (expected.find_first_of(".E") == std::string::npos) expected += ".0";
+            ASSERT_EQ(formatDouble(v), expected) << round;
+        }
 }
 
 TEST(JsonWriter, NonFiniteDoublesAreStringsTheReaderTakesBack) {

@@ -158,6 +158,33 @@ TEST(SaveCodec, SaveTextIsTheWriterTextUnescaped) {
     }
 }
 
+// The save is scrambled as it is written, field names copied in scrambled ahead: the bytes must be those
+// of scrambling the whole text afterwards, whatever key unit each name starts at. A key beyond ASCII
+// takes the general path.
+TEST(SaveCodec, EncodingEqualsTheSaveTextScrambled) {
+    const game::SaveKey wide{u'é', u'7', u'Q', u'x', u'2', u'm', u'P'};
+    game::基础 r = statetest::fullRecord(3, 4);
+    r.游戏礼包["新手礼包"] = {true, false};
+    r.游戏礼包["😀"] = {false, true};
+    std::string reused = "left over from an earlier save";
+    for (const auto& n : kTrickyNames) {
+        // Each name shifts every later field name to another key unit.
+        game::角色 h = game::新建主角();
+        h.名字 = n;
+        r.角色.push_back(h);
+        r.武器[0].装备名称 = n;
+        for (const game::SaveKey& key : {kFixtureKey, wide}) {
+            const std::string expected = game::scramble(game::saveJson(r), key);
+            if (key == kFixtureKey) {
+                ASSERT_EQ(expected, scrambleReference(game::saveJson(r), key)) << n;
+            }
+            EXPECT_EQ(game::encodeSave(r, key), expected) << n;
+            game::encodeSave(r, key, reused);
+            EXPECT_EQ(reused, expected) << n;
+        }
+    }
+}
+
 TEST(SaveCodec, TrickyNamesComeBackUnchanged) {
     game::基础 r = game::新建记录(plat::DateTime{});
     for (const auto& n : kTrickyNames) {
