@@ -50,6 +50,7 @@ void 处理回复(cundang::信箱& box, int kind, const plat::TcpResult& res, co
               const std::string& password) {
     std::lock_guard lock(box.mutex);
     box.完成 = true;
+    box.有信.store(true, std::memory_order_release);
     if (!res.ok) {
         // Never the request or the reply: they carry the password.
         box.日志 = std::string("cloud save ") + k请求名[kind] + " failed: " + res.error;
@@ -329,12 +330,15 @@ bool cundang::安装下载(const std::shared_ptr<基础>& r) {
 }
 
 void cundang::收信() {
+    // Mostly nothing came.
+    if (!信箱_->有信.load(std::memory_order_acquire)) return;
     std::string message, logLine;
     bool uploaded = false, done = false;
     std::optional<std::string> downloaded, cloudCheck;
     std::optional<std::pair<std::string, std::string>> binding;
     {
         std::lock_guard lock(信箱_->mutex);
+        信箱_->有信.store(false, std::memory_order_relaxed);
         message = std::exchange(信箱_->注册接收信息文本, {});
         uploaded = std::exchange(信箱_->上传是否成功, false);
         downloaded = std::exchange(信箱_->下载的存档, std::nullopt);

@@ -5,6 +5,7 @@
 // the phone build); results come back through a small mailbox under a mutex, which the panel empties
 // once per frame on the main thread. Only the main thread reads or replaces
 // the live record.
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,6 +42,8 @@ class cundang : public plat::Component {
         std::optional<std::pair<std::string, std::string>> 新绑定;  // account and password
         std::string 日志;                                           // a diagnostic line, logged by the panel
         bool 完成 = false;                                          // the request in flight has ended
+        // Set with the rest under the mutex: the panel looks at it on every frame without locking.
+        std::atomic<bool> 有信{false};
     };
 
     std::string UDPClientIP;  // HOST:PORT of the cloud-save server

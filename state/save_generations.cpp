@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include "platform/log.h"
 #include "state/game_config.h"
@@ -55,7 +57,8 @@ std::string 备份时间文本(const plat::DateTime& t) {
 }
 
 SaveGenerations::SaveGenerations(const std::string& dataDir, int keep, int intervalMinutes)
-    : folder_(dataDir + "/" + std::string(kFolder)),
+    : data_(dataDir),
+      folder_(dataDir + "/" + std::string(kFolder)),
       keep_(std::max(keep, 2)),
       intervalSeconds_(int64_t(std::max(intervalMinutes, 1)) * 60) {}
 
@@ -86,18 +89,60 @@ std::optional<std::string> SaveGenerations::read(const SaveGeneration& g, std::s
     return bytes;
 }
 
-bool SaveGenerations::take(std::string_view bytes, plat::DateTime now, bool force, std::string* error) {
+namespace {
+
+// What the last listing of a folder found newest, with the folder's stamp from just before it: while
+// the folder keeps that stamp no file came or went, and the autosave, which asks on every save, spares
+// listing it. A stamp can miss a change made within the file system's clock tick; the newest kept is
+// then still a generation this game took, and at worst the next one is taken an interval later.
+struct Newest {
+    plat::FileStamp folder;
+    std::optional<SaveGeneration> newest;
+};
+
+std::mutex newestMutex;
+std::map<std::string, Newest, std::less<>>& newestByFolder() {
+    static std::map<std::string, Newest, std::less<>> byFolder;
+    return byFolder;
+}
+
+}  // namespace
+
+std::optional<SaveGeneration> SaveGenerations::newest() const {
+    const auto stamp = data_.stamp(kFolder);
+    if (stamp) {
+        std::lock_guard lock(newestMutex);
+        auto& byFolder = newestByFolder();
+        if (auto it = byFolder.find(folder_.dir()); it != byFolder.end() && it->second.folder == *stamp)
+            return it->second.newest;
+    }
     auto all = list();
+    std::optional<SaveGeneration> found;
+    if (!all.empty()) found = std::move(all.front());
+    if (stamp) {
+        std::lock_guard lock(newestMutex);
+        newestByFolder()[folder_.dir()] = {*stamp, found};
+    }
+    return found;
+}
+
+bool SaveGenerations::take(std::string_view bytes, plat::DateTime now, bool force, std::string* error) {
+    const auto newest = this->newest();
     // Most autosaves come within the interval: they are turned away before the checksum of the whole
     // save is taken.
-    if (!all.empty() && !force) {
+    if (newest && !force) {
         // A clock set back counts as far away too, so a wrong clock cannot stop generations for good.
-        const int64_t apart = now.seconds - all.front().taken.seconds;
+        const int64_t apart = now.seconds - newest->taken.seconds;
         if (apart >= 0 && apart < intervalSeconds_) return true;
     }
     const uint32_t sum = saveChecksum(bytes);
-    if (!all.empty() && all.front().checksum == sum) return true;
+    if (newest && newest->checksum == sum) return true;
     std::string why;
+    {
+        // Whatever the write leaves, the next take lists the folder again.
+        std::lock_guard lock(newestMutex);
+        newestByFolder().erase(folder_.dir());
+    }
     if (!folder_.ensureDir(&why) || !folder_.replace(nameOf(now, sum), bytes, &why)) {
         plat::log().error("keeping a save generation failed: {}", why);
         if (error) *error = why;

@@ -44,7 +44,11 @@ class SaveGenerations {
     bool take(std::string_view bytes, plat::DateTime now, bool force = false, std::string* error = nullptr);
 
   private:
+    // The newest generation, from what the last look at the folder found while the folder has not
+    // changed since; else from a fresh listing.
+    std::optional<SaveGeneration> newest() const;
     void prune();
+    plat::Storage data_;
     plat::Storage folder_;
     int keep_;
     int64_t intervalSeconds_;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "state/save_sum.h"
 #include "tests/state/helpers.h"
 
@@ -43,6 +46,20 @@ TEST(SaveGenerations, OneIsTakenPerIntervalAndNeverTwiceTheSame) {
     EXPECT_EQ(newest.name.substr(0, 21), "Save-20261220-110100-");
     EXPECT_EQ(newest.checksum, game::saveChecksum(saveWith(4)));
     EXPECT_EQ(g.read(newest).value(), saveWith(4));
+}
+
+TEST(SaveGenerations, FilesRemovedByHandAreSeenByTheNextTake) {
+    TempDir d;
+    game::SaveGenerations g(d.path(), 8, 60);
+    ASSERT_TRUE(g.take(saveWith(1), at(20, 10)));
+    ASSERT_TRUE(g.take(saveWith(2), at(20, 10, 30)));  // within the hour: skipped on what is known
+    const std::filesystem::path folder = d.path() + "/" + std::string(game::SaveGenerations::kFolder);
+    for (const auto& x : g.list()) std::filesystem::remove(folder / x.name);
+    // The folder's time moved on as a removal in a later clock tick of the file system leaves it.
+    std::filesystem::last_write_time(folder,
+                                     std::filesystem::last_write_time(folder) + std::chrono::seconds(1));
+    ASSERT_TRUE(g.take(saveWith(3), at(20, 10, 40)));
+    EXPECT_EQ(takenTimes(g), (std::vector<int64_t>{at(20, 10, 40).seconds}));
 }
 
 TEST(SaveGenerations, KeepsTheNewestAndOneADayOlder) {
