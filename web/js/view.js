@@ -12,6 +12,10 @@ const ALIGN = ['flex-start', 'center', 'flex-end'];
 // second).
 const DRIFT_S = 60;
 const TEXT_ALIGN = ['left', 'center', 'right'];
+// The settings card: while one shows, the page shows its credits link beside it (style.css), told by a
+// class on the page, since a rule that looked into the canvas for it had every change of the canvas
+// restyle the whole page.
+const SETTINGS = '设置';
 
 function div(cls) {
   const d = document.createElement('div');
@@ -48,6 +52,7 @@ export class View {
     this.inputs = null; // set by the input controller: makes <input> elements talk to the game
     this.feedback = new Feedback();
     this.textScale = 1; // the player's larger-text setting, as the game sends it
+    this.settingsShown = new Set(); // ids of settings cards not hidden
   }
 
   // Draws every text again at the new scale; `model` holds the nodes the elements show.
@@ -66,6 +71,8 @@ export class View {
     this.canvas.replaceChildren();
     this.els.clear();
     this.feedback.reset();
+    this.settingsShown.clear();
+    this.settingsChanged();
   }
 
   added(n) {
@@ -85,6 +92,7 @@ export class View {
       const el = this.els.get(g.id);
       if (el) el.remove();
       this.els.delete(g.id);
+      if (this.settingsShown.delete(g.id)) this.settingsChanged();
     }
   }
 
@@ -115,6 +123,11 @@ export class View {
     if (has('n')) el.dataset.name = n.n;
     if (has('r')) this.place(el, n);
     if (has('a')) el.classList.toggle('hidden', !n.a);
+    if ((has('a') || has('n')) && (n.n === SETTINGS && n.a) !== this.settingsShown.has(n.id)) {
+      if (this.settingsShown.has(n.id)) this.settingsShown.delete(n.id);
+      else this.settingsShown.add(n.id);
+      this.settingsChanged();
+    }
     if ((n.dr || el.drift) && (has('r') || has('dr') || has('a'))) this.drift(el, n);
     if (has('an')) {
       el.classList.toggle('anim', n.an);
@@ -146,6 +159,10 @@ export class View {
     // What a touch lands on: pictures and controls. Plain containers and text alone let it through,
     // so a label over a card or the tip line over a panel never swallows a tap.
     el.classList.toggle('hit', !!(n.im || n.bt || n.tg || n.sl || n.sb || n.in || n.pt));
+  }
+
+  settingsChanged() {
+    document.body.classList.toggle('settings-shown', this.settingsShown.size > 0);
   }
 
   // Where a node sits. A node placed once keeps left and top; one that moves (a floating number, a
