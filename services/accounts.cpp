@@ -15,6 +15,13 @@ bool LoginCache::check(const std::string& account, const PasswordTag::Tag& tag,
     return it->second.tag == tag;
 }
 
+std::string LoginCache::verifiedHash(const std::string& account, const PasswordTag::Tag& tag, int64_t nowMs) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(account);
+    if (it == entries_.end() || it->second.expires <= nowMs || it->second.tag != tag) return {};
+    return it->second.passwordHash;
+}
+
 void LoginCache::put(const std::string& account, const PasswordTag::Tag& tag, const std::string& passwordHash,
                      int64_t nowMs) {
     if (max_ == 0 || ttlMs_ <= 0) return;
@@ -60,7 +67,7 @@ void Accounts::registerAccount(std::string account, std::string password, std::f
 }
 
 void Accounts::authenticate(std::string account, std::string password, std::string address,
-                            std::function<void(Outcome, const AccountRow&)> done) {
+                            std::function<void(Outcome, const AccountRow&)> done, bool withSave) {
     // The attempt is counted as a failure before anything is looked at, and given back only when the
     // password proves right or was never checked: no burst gets more guesses than the counters allow.
     const PasswordTag::Tag tag = tag_(account, password);
@@ -104,7 +111,8 @@ void Accounts::authenticate(std::string account, std::string password, std::stri
             done(Outcome::Busy, none);
         }
     };
-    guard_->admitReading(account, address, rightAtOnce, std::move(admitted));
+    guard_->admitReading({account, rightAtOnce, cache_.verifiedHash(account, tag, steadyMs()), withSave},
+                         address, std::move(admitted));
 }
 
 }  // namespace svc

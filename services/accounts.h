@@ -26,6 +26,8 @@ class LoginCache {
     LoginCache(size_t maxEntries, int64_t ttlMs) : max_(maxEntries), ttlMs_(ttlMs) {}
     bool check(const std::string& account, const PasswordTag::Tag& tag, const std::string& passwordHash,
                int64_t nowMs);
+    // The stored hash `tag` was verified against, while its entry lasts; "" when there is none.
+    std::string verifiedHash(const std::string& account, const PasswordTag::Tag& tag, int64_t nowMs);
     void put(const std::string& account, const PasswordTag::Tag& tag, const std::string& passwordHash,
              int64_t nowMs);
 
@@ -62,8 +64,9 @@ class Accounts {
     void registerAccount(std::string account, std::string password, std::function<void(Outcome)> done);
     // Checks the password; Ok (with the account row), Wrong (unknown account or wrong password alike),
     // Locked (the login counters refuse to evaluate it), Busy or StoreDown. See login_rules.h.
+    // With `withSave` the row may come with the current upload read (AccountRow::saveRead).
     void authenticate(std::string account, std::string password, std::string address,
-                      std::function<void(Outcome, const AccountRow&)> done);
+                      std::function<void(Outcome, const AccountRow&)> done, bool withSave = false);
 
   private:
     Store& store_;

@@ -4,10 +4,9 @@
 
 namespace svc {
 
-void LoginGuard::admitReading(const std::string& account, const std::string& address,
-                              std::function<bool(const AccountRow&)>,
+void LoginGuard::admitReading(AccountLookup ask, const std::string& address,
                               std::function<void(bool, LoginAdmission, std::optional<AccountLookup>)> done) {
-    admit(account, address,
+    admit(ask.name, address,
           [done = std::move(done)](bool ok, LoginAdmission a) { done(ok, std::move(a), {}); });
 }
 
@@ -59,15 +58,13 @@ void SharedLoginGuard::admit(const std::string& account, const std::string& addr
 }
 
 void SharedLoginGuard::admitReading(
-    const std::string& account, const std::string& address,
-    std::function<bool(const AccountRow&)> rightAtOnce,
+    AccountLookup ask, const std::string& address,
     std::function<void(bool, LoginAdmission, std::optional<AccountLookup>)> done) {
     auto answered = [done](bool ok, LoginAdmission a, AccountLookup read) {
         done(ok, std::move(a), ok ? std::optional(std::move(read)) : std::nullopt);
     };
-    if (!store_.admitLogin(limits_, loginKeys(account, address), clock_(), {account, std::move(rightAtOnce)},
-                           answered))
-        done(false, {}, std::nullopt);
+    const LoginKeys keys = loginKeys(ask.name, address);
+    if (!store_.admitLogin(limits_, keys, clock_(), std::move(ask), answered)) done(false, {}, std::nullopt);
 }
 
 void SharedLoginGuard::succeeded(const LoginAdmission& a, std::function<void()> settled) {

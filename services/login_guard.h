@@ -33,13 +33,13 @@ class LoginGuard {
     // A wrong password needs nothing more: its failure is already counted.
 
     // admit() that also reads the account where the counters live beside it (then `read` holds the
-    // lookup, else the caller reads the account itself). When `rightAtOnce(row)` tells that the
+    // lookup, else the caller reads the account itself). When `ask.rightAtOnce(row)` tells that the
     // password is known right without a hash, an admitted attempt comes back already settled as a
     // success (`read->settled`), the counters showing it.
     using AccountLookup = StoreConnection::AccountLookup;
+    // `ask` names the account and how to read it (see AccountLookup).
     virtual void admitReading(
-        const std::string& account, const std::string& address,
-        std::function<bool(const AccountRow&)> rightAtOnce,
+        AccountLookup ask, const std::string& address,
         std::function<void(bool ok, LoginAdmission, std::optional<AccountLookup> read)> done);
 };
 
@@ -71,8 +71,7 @@ class SharedLoginGuard final : public LoginGuard {
                std::function<void(bool, LoginAdmission)> done) override;
     void succeeded(const LoginAdmission& a, std::function<void()> settled = {}) override;
     void release(const LoginAdmission& a) override;
-    void admitReading(const std::string& account, const std::string& address,
-                      std::function<bool(const AccountRow&)> rightAtOnce,
+    void admitReading(AccountLookup ask, const std::string& address,
                       std::function<void(bool, LoginAdmission, std::optional<AccountLookup>)> done) override;
 
   private:

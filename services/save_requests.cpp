@@ -34,16 +34,19 @@ SaveReply refusal(Outcome o, const wire::Request& r, ServerContext& ctx, const s
 }
 
 // Checks the request's password, then runs `next` with the account; refusals go straight to `done`.
+// With `withSave` the account may come with its current upload read (AccountRow::saveRead).
 template <class Next>
 void authenticate(ServerContext& ctx, const std::string& address, std::shared_ptr<const wire::Request> r,
-                  Done done, Next next) {
+                  Done done, Next next, bool withSave = false) {
     const wire::Request& req = *r;
-    ctx.accounts.authenticate(req.account, req.password, address,
-                              [&ctx, address, r = std::move(r), done = std::move(done),
-                               next = std::move(next)](Outcome o, const AccountRow& row) {
-                                  if (o == Outcome::Ok) return next(row);
-                                  done(refusal(o, *r, ctx, address));
-                              });
+    ctx.accounts.authenticate(
+        req.account, req.password, address,
+        [&ctx, address, r = std::move(r), done = std::move(done), next = std::move(next)](
+            Outcome o, const AccountRow& row) {
+            if (o == Outcome::Ok) return next(row);
+            done(refusal(o, *r, ctx, address));
+        },
+        withSave);
 }
 
 // The request once the address's rate has let it through.
@@ -79,14 +82,19 @@ void serveAllowed(ServerContext& ctx, const std::string& address, std::shared_pt
                 if (!queued) done(refusal(Outcome::Busy, *r, ctx, address));
             });
         case wire::Op::Download:
-            return authenticate(ctx, address, r, done, [&ctx, address, r, done](const AccountRow& account) {
-                auto found = [&ctx, address, r, done](bool ok, std::optional<std::string> body) {
-                    if (!ok) return done(refusal(Outcome::StoreDown, *r, ctx, address));
-                    if (!body) return done({std::string(wire::reply::kNoSave), "no save"});
-                    done({wire::reply::download(*body), nullptr});
-                };
-                if (!ctx.store.currentSave(account.id, found)) done(refusal(Outcome::Busy, *r, ctx, address));
-            });
+            return authenticate(
+                ctx, address, r, done,
+                [&ctx, address, r, done](const AccountRow& account) {
+                    auto found = [&ctx, address, r, done](bool ok, std::optional<std::string> body) {
+                        if (!ok) return done(refusal(Outcome::StoreDown, *r, ctx, address));
+                        if (!body) return done({std::string(wire::reply::kNoSave), "no save"});
+                        done({wire::reply::download(*body), nullptr});
+                    };
+                    if (account.saveRead) return found(true, account.save);
+                    if (!ctx.store.currentSave(account.id, found))
+                        done(refusal(Outcome::Busy, *r, ctx, address));
+                },
+                true);
     }
 }
 

@@ -23,6 +23,9 @@ struct AccountRow {
     int64_t id = 0;
     std::string name;
     std::string passwordHash;
+    // The current upload, when it was read with the account (AccountLookup::withSave).
+    bool saveRead = false;
+    std::optional<std::string> save;
 };
 
 struct SaveRow {
@@ -90,6 +93,12 @@ class StoreConnection {
     struct AccountLookup {
         std::string name;
         std::function<bool(const AccountRow&)> rightAtOnce;
+        // The stored hash a remembered login of this password was verified against, when there is one:
+        // while the account still has it and the device is known with no failure held, the attempt is
+        // admitted and settled by one statement.
+        std::string rememberedHash;
+        // A download's: the current upload read with the account where the attempt is settled at once.
+        bool withSave = false;
         std::optional<AccountRow> row;
         bool settled = false;
     };

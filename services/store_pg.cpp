@@ -215,6 +215,13 @@ class PgConnection final : public StoreConnection {
 
     LoginAdmission admitLogin(const LoginLimits& limits, const LoginKeys& keys, int64_t nowMs,
                               AccountLookup* lookup) override {
+        if (lookup && !lookup->rememberedHash.empty() && admitRemembered(limits, keys, nowMs, *lookup)) {
+            LoginAdmission a;
+            a.admitted = true;
+            a.reserved = {keys.device};
+            a.device = keys.device;
+            return a;
+        }
         // Statements that wait for no answer travel together: only the counter reads, which the rules
         // decide on, take a round trip of their own, and the rows they lock are held that much shorter.
         // The first asks whether the device is known and, only then, locks and reads its counter, the
@@ -319,6 +326,45 @@ class PgConnection final : public StoreConnection {
         "EXCLUDED.at_ms";
 
     static constexpr const char* kFindAccount = "SELECT id, password_hash FROM accounts WHERE name = $1";
+
+    // A known device with no failure held and the password verified against the account's current
+    // hash: the rules admit it on the device's counter alone, and holding the failure and giving it back
+    // leave that counter at no failures with this attempt's time. So one statement does it all, and the
+    // counter's row is locked only while the server runs it. Returns the account when it applied, with
+    // its current upload when $6 asks for it (a download's).
+    static constexpr const char* kAdmitRemembered =
+        "WITH c AS (INSERT INTO login_counters(key, failures, last_ms) SELECT $1, 0, $2"
+        "  WHERE EXISTS (SELECT 1 FROM login_devices WHERE key = $1 AND last_ms > $3)"
+        "  AND EXISTS (SELECT 1 FROM accounts WHERE name = $4 AND password_hash = $5)"
+        "  ON CONFLICT (key) DO UPDATE SET last_ms = GREATEST(login_counters.last_ms, EXCLUDED.last_ms)"
+        "  WHERE login_counters.failures = 0 RETURNING 1),"
+        " d AS (INSERT INTO login_devices(key, last_ms) SELECT $1, $2 WHERE EXISTS (SELECT 1 FROM c)"
+        "  ON CONFLICT (key) DO UPDATE SET last_ms = EXCLUDED.last_ms)"
+        " SELECT a.id, a.password_hash, CASE WHEN $6 THEN s.body END FROM accounts a"
+        "  LEFT JOIN saves s ON s.id = a.current_save WHERE a.name = $4 AND EXISTS (SELECT 1 FROM c)";
+
+    // admitLogin() for a password remembered right, in one round trip; false when it did not apply
+    // (then nothing changed, and the attempt goes the usual way).
+    bool admitRemembered(const LoginLimits& limits, const LoginKeys& keys, int64_t nowMs,
+                         AccountLookup& lookup) {
+        std::vector<Statement> all = counterTxn();
+        if (++admissions_ % kPruneEvery == 0) prune(limits, nowMs, all);
+        all.push_back({kAdmitRemembered,
+                       {Param::text(keys.device), Param::int8(nowMs), Param::int8(nowMs - limits.deviceMs),
+                        Param::text(lookup.name), Param::text(lookup.rememberedHash),
+                        Param::text(lookup.withSave ? "t" : "f")}});
+        all.push_back({"COMMIT", {}});
+        const std::vector<Result> results = pipeline(all);
+        const Result& r = results[results.size() - 2];
+        if (r.rows() == 0) return false;
+        lookup.row = AccountRow{r.int8(0, 0), lookup.name, r.bytes(0, 1)};
+        if (lookup.withSave) {
+            lookup.row->saveRead = true;
+            if (!r.null(0, 2)) lookup.row->save = r.bytes(0, 2);
+        }
+        lookup.settled = true;
+        return true;
+    }
 
     static std::vector<Param> saveParams(int64_t accountId, std::string_view body, int64_t nowMs) {
         return {Param::int8(accountId), Param::int8(nowMs), Param::blob(body), Param::int8(kKeptUploads - 1)};

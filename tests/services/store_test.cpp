@@ -231,9 +231,13 @@ TEST_P(StoreTest, AnAdmissionReadsItsAccountAndSettlesAPasswordKnownRight) {
         const char* address;
         bool right;  // known right without a hash
         bool admitted, settled, found;
+        // The hash a remembered login was verified against: settled by one statement, without asking
+        // `right`, while the account has it and the device is known with no failure held.
+        const char* remembered = nullptr;
     };
     const Attempt attempts[] = {
-        {"道友", "10.0.0.1", true, true, true, true},  // settled: the device is known from now on
+        {"道友", "10.0.0.1", false, true, false, true, "$hash"},  // not known yet as a device
+        {"道友", "10.0.0.1", true, true, true, true},             // settled: the device is known from now on
         {"道友", "10.0.0.1", true, true, true, true},
         {"道友", "10.0.0.1", true, true, true, true},
         {"道友", "10.0.0.1", true, true, true, true},
@@ -242,16 +246,23 @@ TEST_P(StoreTest, AnAdmissionReadsItsAccountAndSettlesAPasswordKnownRight) {
         {"道友", "10.0.0.1", false, true, false, true},
         // The device's counter is at its limit: even a right password waits now.
         {"道友", "10.0.0.1", true, false, false, true},
+        {"道友", "10.0.0.1", false, false, false, true, "$hash"},
         // Those failures were the known device's alone: from elsewhere the account is not slowed.
         {"道友", "10.0.0.3", true, true, true, true},
-        {"无名", "10.0.0.2", true, true, false, false},  // no account: nothing to know right
+        {"道友", "10.0.0.3", false, true, true, true, "$hash"},
+        {"道友", "10.0.0.3", false, true, false, true, "$old"},   // the password changed since
+        {"道友", "10.0.0.3", false, true, false, true, "$hash"},  // a failure is held
+        {"无名", "10.0.0.2", true, true, false, false},           // no account: nothing to know right
+        {"无名", "10.0.0.2", false, true, false, false, "$hash"},
     };
     for (const Attempt& t : attempts) {
         SCOPED_TRACE(std::string(t.account) + (t.right ? " right" : " unchecked"));
-        svc::StoreConnection::AccountLookup lookup{t.account, [&](const svc::AccountRow& row) {
+        svc::StoreConnection::AccountLookup lookup{t.account,
+                                                   [&](const svc::AccountRow& row) {
                                                        EXPECT_EQ(row.passwordHash, "$hash");
                                                        return t.right;
-                                                   }};
+                                                   },
+                                                   t.remembered ? t.remembered : ""};
         const svc::LoginAdmission a =
             db->admitLogin(limits, svc::loginKeys(t.account, t.address), ++now, &lookup);
         EXPECT_EQ(a.admitted, t.admitted);
@@ -259,6 +270,33 @@ TEST_P(StoreTest, AnAdmissionReadsItsAccountAndSettlesAPasswordKnownRight) {
         ASSERT_EQ(lookup.row.has_value(), t.found);
         if (t.found) {
             EXPECT_EQ(lookup.row->name, t.account);
+        }
+    }
+    // A download's admission settled by the one statement brings the current upload along; any other
+    // leaves it to be read after.
+    const auto account = db->findAccount("道友");
+    ASSERT_TRUE(account);
+    db->addSave(account->id, "当前存档", ++now);
+    struct Download {
+        bool right;
+        const char* remembered;
+        bool settled, saveRead;
+    };
+    const Download downloads[] = {
+        {true, "", true, false},  // the device becomes known
+        {false, "$hash", true, true},
+        {false, "$old", false, false},
+    };
+    for (const Download& d : downloads) {
+        SCOPED_TRACE(d.remembered);
+        svc::StoreConnection::AccountLookup lookup{"道友", [&](const svc::AccountRow&) { return d.right; },
+                                                   d.remembered, true};
+        EXPECT_TRUE(db->admitLogin(limits, svc::loginKeys("道友", "10.0.0.4"), ++now, &lookup).admitted);
+        EXPECT_EQ(lookup.settled, d.settled);
+        ASSERT_TRUE(lookup.row);
+        EXPECT_EQ(lookup.row->saveRead, d.saveRead);
+        if (d.saveRead) {
+            EXPECT_EQ(lookup.row->save, "当前存档");
         }
     }
 }
