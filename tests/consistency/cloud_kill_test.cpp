@@ -218,6 +218,13 @@ TEST(CloudKills, AKilledServerHandsBackEveryAcknowledgedUpload) {
             });
         }
         // Killed while every account has a stream of uploads going: some in their commit, some on the way.
+        // The moment is drawn from the first uploads' pace, so it counts from when this run's writers have
+        // got going (as many acknowledged as there are accounts): on a busy machine they start late, and a
+        // kill before them would test nothing.
+        const int uploadsBefore = uploads.load();
+        for (const auto giveUp = Clock::now() + std::chrono::seconds(20);
+             uploads.load() - uploadsBefore < kAccounts && Clock::now() < giveUp;)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         { KillTimer kill(server->pid(), killMoment(rng, oneUpload * 8)); }
         for (auto& w : writers) w.join();
         EXPECT_EQ(server->wait(), 128 + SIGKILL);
