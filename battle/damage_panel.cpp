@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "battle/number_format.h"
+#include "battle/short_text.h"
 #include "battle/zhandou.h"
 #include "platform/engine.h"
 #include "platform/node.h"
@@ -52,28 +53,31 @@ void shanghaijisuan::刷新伤害() {
     zhandou* z = zhandou::instance;
     if (!z || !伤害文本) return;
     auto& rows = z->伤害计算;
+    // Every step of an open panel: the row count is taken once, as each size() divides.
+    const size_t n = rows.size();
     // The exchange sort swaps nothing in a tally already in order (largest first, no NaN), so only an
     // out-of-order tally needs it.
     bool ordered = true;
-    for (size_t i = 1; i < rows.size() && ordered; ++i) ordered = rows[i].伤害 <= rows[i - 1].伤害;
+    for (size_t i = 1; i < n && ordered; ++i) ordered = rows[i].伤害 <= rows[i - 1].伤害;
     if (!ordered)
-        for (size_t i = 0; i < rows.size(); ++i)
-            for (size_t j = i + 1; j < rows.size(); ++j)
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 1; j < n; ++j)
                 if (rows[j].伤害 > rows[i].伤害) std::swap(rows[i], rows[j]);
 
     const float seconds = zhandou::每秒伤害;
-    const bool resized = !已显示过_ || 已显示_.size() != rows.size();
+    const bool resized = !已显示过_ || 已显示_.size() != n;
     名单变了_ = 名单变了_ || resized;
-    已显示_.resize(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        行& shown = 已显示_[i];
-        if (shown.名字 != rows[i].名字) {
-            shown.名字 = rows[i].名字;
-            shown.每秒 = {};
+    if (resized) 已显示_.resize(n);
+    行* shown = 已显示_.data();
+    for (const 伤害计算& row : rows) {
+        if (!同文(shown->名字, row.名字)) [[unlikely]] {
+            shown->名字 = row.名字;
+            shown->每秒 = {};
             名单变了_ = true;
         }
         // Right after clearing no second has been counted yet: show 0 rather than a division by zero.
-        shown.值 = seconds == 0 ? 0.0 : rows[i].伤害 / seconds;
+        shown->值 = seconds == 0 ? 0.0 : row.伤害 / seconds;
+        ++shown;
     }
     if (resized) {
         // The list reads from the top of its frame: the text block is as tall as its lines.

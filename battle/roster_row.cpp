@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "battle/number_format.h"
+#include "battle/short_text.h"
 #include "battle/skills.h"
 #include "battle/zhandou.h"
 #include "platform/engine.h"
@@ -37,6 +38,7 @@ double juese0::攻击间隔(const 角色& h) {
 }
 
 void juese0::awake() {
+    引擎_ = &engine();
     当前角色 = 名字下标(node().name());
 }
 
@@ -69,34 +71,41 @@ void juese0::设置过期(bool on) {
         if (t) t->setStale(on);
 }
 
+void juese0::换角色(bool 有角色) {
+    首次_ = false;
+    缓存_ = {};
+    缓存_.有角色 = 有角色;
+    if (出售按钮) 出售按钮->setActive(有角色);
+    // Without a hero the line button has nothing to move either.
+    if (上下阵按钮) 上下阵按钮->node().setActive(有角色);
+    if (!有角色) {
+        设置过期(false);
+        for (plat::Text* t : {名称, 等级, 攻击力, 攻击速度, 成长值, 上阵}) 设置(t, {});
+    }
+}
+
+void juese0::换名字(const 角色& h) {
+    缓存_.画过名字 = true;
+    缓存_.名字 = h.名字;
+    设置(名称, h.名字.value_or(""));
+}
+
 void juese0::显示(const 角色* h, double 间隔) {
+    // Run on every step of every row: what changes seldom is done out of line.
     const bool 有角色 = h != nullptr;
-    if (首次_ || 有角色 != 缓存_.有角色) {
-        首次_ = false;
-        缓存_ = {};
-        缓存_.有角色 = 有角色;
-        if (出售按钮) 出售按钮->setActive(有角色);
-        // Without a hero the line button has nothing to move either.
-        if (上下阵按钮) 上下阵按钮->node().setActive(有角色);
-        if (!有角色) {
-            设置过期(false);
-            for (plat::Text* t : {名称, 等级, 攻击力, 攻击速度, 成长值, 上阵}) 设置(t, {});
-        }
-    }
+    if (首次_ || 有角色 != 缓存_.有角色) [[unlikely]]
+        换角色(有角色);
     if (!有角色) return;
-    if (!缓存_.画过名字 || h->名字 != 缓存_.名字) {
-        缓存_.画过名字 = true;
-        缓存_.名字 = h->名字;
-        设置(名称, h->名字.value_or(""));
-    }
+    if (!缓存_.画过名字 || !同文(h->名字, 缓存_.名字)) [[unlikely]]
+        换名字(*h);
     const 基础& r = *全局数据::数据;
     const int c0 = r.奇物.empty() ? 0 : r.奇物[0];
     待显示_ = {h->是否上阵 ? 1 : 0, h->等级, (h->攻击力 + 全局属性加成::攻击力) * (1 + c0 * 0.01), c0,
                h->成长值,           间隔};
     // Nobody sees the rows of a headless run until a text is read: build them then.
-    if (engine().tracking())
+    if (引擎_->tracking())
         显示数字();
-    else
+    else if (!过期_)
         设置过期(true);
 }
 

@@ -13,6 +13,7 @@
 
 namespace plat {
 class Button;
+class Engine;
 class Node;
 class Text;
 }  // namespace plat
@@ -61,6 +62,8 @@ class juese0 : public plat::Component {
   private:
     static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     void 显示(const 角色* h, double 间隔);
+    [[gnu::noinline]] void 换角色(bool 有角色);
+    [[gnu::noinline]] void 换名字(const 角色& h);
     // Builds the figure texts from 待显示_: at once while the web view watches, else when one is read.
     void 显示数字();
     void 设置过期(bool on);
@@ -86,6 +89,7 @@ class juese0 : public plat::Component {
         int 奇物 = -1;
     } 缓存_;
     bool 首次_ = true;
+    plat::Engine* 引擎_ = nullptr;  // asked on every step whether the web view watches
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "battle/number_format.h"
 #include "battle/reincarnation.h"
 #include "battle/reward_panel.h"
+#include "battle/short_text.h"
 #include "battle/skills.h"
 #include "platform/engine.h"
 #include "platform/node.h"
@@ -106,10 +107,11 @@ void zhandou::Bosskouxue(int 数组下标, double kouxue, bool 是否离线) {
             h->攻击速度经验 += 1;
         else
             r.清源之气 += 1;
-        const std::string name = h->名字.value_or("");
+        static const std::string k无名;
+        const std::string& name = h->名字 ? *h->名字 : k无名;
         bool found = false;
         for (auto& row : 伤害计算)
-            if (row.名字 == name) {
+            if (同文(row.名字, name)) {
                 row.伤害 += k;  // a known hero adds the hit without its vulnerability part
                 found = true;
                 break;

@@ -96,11 +96,14 @@ BENCHMARK(BM_BattleSimulation)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
-// The full scenario for a fixed three simulated minutes, so that instruction counts under a profiler
-// compare between builds whatever the machine's speed.
+// The memory-file-system variants for a fixed three simulated minutes, so that instruction counts under
+// a profiler compare between builds whatever the machine's speed.
 BENCHMARK(BM_BattleSimulation)
     ->Name("BM_BattleSimulationFixedWork")
     ->Arg(kFull)
+    ->Arg(kNoSave)
+    ->Arg(kLowPower)
+    ->Arg(kIdleNodes)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
