@@ -5,6 +5,7 @@
 
 #include "battle/number_format.h"
 #include "battle/roster_row.h"
+#include "battle/short_text.h"
 #include "battle/tip_text.h"
 #include "growth/growth_items.h"
 #include "growth/upgrade_rules.h"
@@ -210,7 +211,14 @@ void shengji::刷新UI() {
     if (缓存_.有 && 缓存_.角色 == h && 缓存_.奇物 == curioLevel && 缓存_.疾风丹 == r.疾风丹 &&
         缓存_.金币消耗减少 == 全局属性加成::金币消耗减少 && 缓存_.记法 == 当前记法())
         return;
-    缓存_ = {true, h, curioLevel, r.疾风丹, 全局属性加成::金币消耗减少, 当前记法()};
+    // Field by field, so the hero's copy keeps its buffers: a hit changes its experience every few
+    // frames.
+    缓存_.有 = true;
+    缓存_.角色 = h;
+    缓存_.奇物 = curioLevel;
+    缓存_.疾风丹 = r.疾风丹;
+    缓存_.金币消耗减少 = 全局属性加成::金币消耗减少;
+    缓存_.记法 = 当前记法();
 
     for (int i = 0; i < 3; ++i) {
         int k = i == 0 ? h.技能一 : i == 1 ? h.技能二 : h.技能三;
@@ -242,9 +250,14 @@ void shengji::刷新UI() {
         升级攻击力所需金币->setText(valid ? shoushang::数值转换(升级所需金币, 3) : "");
     if (经验依据_.变了(位(h.攻击速度经验), uint64_t(uint32_t(攻速升级所需经验))))
         升级攻击速度所需金币->setText(数字条(h.攻击速度经验, 攻速升级所需经验));
-    角色名称->setText(h.名字.value_or(""));
+    if (!名字依据_.有 || !同文(h.名字, 名字_)) {
+        名字依据_.有 = true;
+        名字_ = h.名字;
+        角色名称->setText(h.名字.value_or(""));
+    }
     // One face per roster place, so the same hero keeps its face while it stays there.
-    if (头像) 头像->setSprite("juese/hero_" + std::to_string(选中的角色::数组下标 + 1));
+    if (头像 && 头像依据_.变了(uint64_t(uint32_t(选中的角色::数组下标))))
+        头像->setSprite("juese/hero_" + std::to_string(选中的角色::数组下标 + 1));
     if (等级依据_.变了(uint64_t(uint32_t(h.等级)))) 角色等级->setText("等级:" + std::to_string(h.等级));
     if (攻击力依据_.变了(位(h.攻击力), uint64_t(uint32_t(curioLevel))))
         攻击力->setText("攻击力:" + shoushang::数值转换(h.攻击力 * (curioLevel * 0.01 + 1), 3) + kHighlight +
@@ -257,7 +270,7 @@ void shengji::刷新UI() {
     if (攻速等级依据_.变了(uint64_t(uint32_t(h.攻击速度等级))))
         攻击速度等级->setText("攻击速度等级:" + std::to_string(h.攻击速度等级));
     if (成长值依据_.变了(位(h.成长值))) 成长值->setText("成长值:" + 常规数字文本(限制小数点(h.成长值)));
-    锁定文本->setText(h.是否锁定 ? "解锁" : "锁定");
+    if (锁定依据_.变了(h.是否锁定)) 锁定文本->setText(h.是否锁定 ? "解锁" : "锁定");
     if (疾风丹依据_.变了(uint64_t(uint32_t(r.疾风丹)))) 疾风丹数量->setText("疾风丹:" + 数字文本(r.疾风丹));
 }
 

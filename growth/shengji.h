@@ -5,6 +5,7 @@
 // buttons pay what the last refresh computed.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,9 @@ class shengji : public plat::Component {
     };
     std::array<文本依据, 3> 技能依据_{};
     文本依据 攻速成长依据_, 增加攻击依据_, 金币依据_, 经验依据_, 攻击力依据_, 攻速依据_, 成长值依据_;
-    文本依据 兽肉依据_, 等级依据_, 攻击力等级依据_, 攻速等级依据_, 疾风丹依据_;
+    文本依据 兽肉依据_, 等级依据_, 攻击力等级依据_, 攻速等级依据_, 疾风丹依据_, 头像依据_, 锁定依据_,
+        名字依据_;
+    std::optional<std::string> 名字_;               // the name the title was built from
     std::array<std::string, 3> 技能名_, 技能原文_;  // the catalogue texts each slot was built from
 
     // The selected hero, or null (and the panel closed) when the index no longer names one.

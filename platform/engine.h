@@ -107,6 +107,10 @@ class Engine {
     void componentEnabled(Component& c);
     // Component::restart().
     void restartComponent(Component& c);
+    // Bumped by every change of a display group's flags, so that whoever keeps groups as they should
+    // be can tell at a glance that none moved since it last looked.
+    void groupChanged() { ++groupChanges_; }
+    uint64_t groupChanges() const { return groupChanges_; }
 
   private:
     void fixedStep();
@@ -172,6 +176,7 @@ class Engine {
     bool backThisFrame_ = false;
     bool quit_ = false;
 
+    uint64_t groupChanges_ = 0;
     NodeId nextId_ = 1;
     std::unordered_map<NodeId, Node*> nodes_;
     bool tracking_ = false;

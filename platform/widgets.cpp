@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine.h"
 #include "platform/gcc_warnings.h"
 #include "platform/node.h"
 
@@ -154,17 +155,21 @@ void DisplayGroup::setAlpha(float a) {
     a = std::clamp(a, 0.0f, 1.0f);
     if (a == alpha_) return;
     alpha_ = a;
-    changed();
+    groupChanged();
 }
 void DisplayGroup::setBlocksInput(bool on) {
     if (on == blocks_) return;
     blocks_ = on;
-    changed();
+    groupChanged();
 }
 void DisplayGroup::setInteractable(bool on) {
     if (on == interactable_) return;
     interactable_ = on;
+    groupChanged();
+}
+void DisplayGroup::groupChanged() {
     changed();
+    node().engine().groupChanged();
 }
 
 void Pointer::press() {

@@ -185,6 +185,7 @@ class DisplayGroup : public Widget {
     void setInteractable(bool on);
 
   private:
+    void groupChanged();
     float alpha_ = 1;
     bool blocks_ = true;
     bool interactable_ = true;

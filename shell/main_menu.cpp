@@ -331,15 +331,23 @@ void 底部按钮::显示(int k) {
 }
 
 void 底部按钮::刷新视图组() {
+    plat::DisplayGroup* groups[] = {角色界面, 灵气界面, 英雄界面, 装备界面, 商店界面};
+    视图组依据 now{上次选中, 0, 角色界面附属.size(), {}, engine().groupChanges()};
+    for (int k = 0; k < 5; ++k) {
+        now.组[size_t(k)] = groups[k];
+        if (k > 0 && 页面开着(k)) now.开着 |= 1u << k;
+    }
+    if (now == 已设视图组_) return;
     // The battle and its menu show only with the role tab; a page shows with its tab, or whenever it is
     // open (a shop purchase shows the recruit panel for a moment, the side menu opens the shop).
-    设置视图组(角色界面, 上次选中 == 0);
+    设置视图组(groups[0], 上次选中 == 0);
     for (plat::DisplayGroup* g : 角色界面附属) 设置视图组(g, 上次选中 == 0);
-    plat::DisplayGroup* groups[] = {nullptr, 灵气界面, 英雄界面, 装备界面, 商店界面};
     // g++ 12 at -O3 unrolls this loop one step past the array's end in its bounds check only.
     IDLE_GCC_FALSE_WARNING_BEGIN("-Warray-bounds")
-    for (int k = 1; k < 5; ++k) 设置视图组(groups[k], 上次选中 == k || 页面开着(k));
+    for (int k = 1; k < 5; ++k) 设置视图组(groups[k], 上次选中 == k || (now.开着 >> k & 1u));
     IDLE_GCC_FALSE_WARNING_END
+    now.改动 = engine().groupChanges();
+    已设视图组_ = now;
 }
 
 void 底部按钮::刷新视图(int k, bool 换页) {

@@ -147,6 +147,17 @@ class 底部按钮 : public plat::Component {
     std::array<plat::Ref<plat::Toggle>, 5> 按钮() const {
         return {角色按钮, 灵气按钮, 英雄按钮, 装备按钮, 商店按钮};
     }
+    // What the view groups were last set from: while it holds and no group changed since, a frame
+    // finds them as they should be without asking each one.
+    struct 视图组依据 {
+        int 选中 = -1;
+        unsigned 开着 = 0;  // bit k: the page of tab k is open
+        size_t 附属 = 0;
+        std::array<const plat::DisplayGroup*, 5> 组{};
+        uint64_t 改动 = 0;  // the engine's count of group changes right after
+        bool operator==(const 视图组依据&) const = default;
+    };
+    视图组依据 已设视图组_;
 };
 
 class jiacheng : public plat::Component {
