@@ -89,6 +89,7 @@ Node* Engine::instantiate(const std::string& name, Node& parent) {
 void Engine::post(std::function<void()> fn) {
     std::lock_guard lock(postMutex_);
     posted_.push_back(std::move(fn));
+    postedAny_.store(true, std::memory_order_release);
 }
 
 namespace {
@@ -106,10 +107,13 @@ void turn(Component& c, const char* phase, F&& fn) {
 }  // namespace
 
 void Engine::runPosted() {
+    // Every step and frame asks; work handed over is rare, so most ask without taking the lock.
+    if (!postedAny_.load(std::memory_order_acquire)) return;
     std::vector<std::function<void()>> work;
     {
         std::lock_guard lock(postMutex_);
         work.swap(posted_);
+        postedAny_.store(false, std::memory_order_relaxed);
     }
     for (auto& fn : work) guarded("work handed to the main thread", fn);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The engine object: node tree, scenes by name, the loop, and the injected clock, random numbers,
 // storage, settings, credentials, audio and outside services. One per game; tests make their own.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -171,6 +172,7 @@ class Engine {
 
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
+    std::atomic<bool> postedAny_{false};  // posted_ holds work; set under the lock
 
     bool backPending_ = false;
     bool backThisFrame_ = false;
