@@ -60,6 +60,9 @@ tcp::endpoint Listener::endpoint() const {
 }
 
 void Listener::start() {
+    // The accepts after the first of a wake-up must come back at once when no one else is waiting.
+    error_code ignored;
+    acceptor_.non_blocking(true, ignored);
     doAccept();
 }
 
@@ -80,23 +83,27 @@ void Listener::doAccept() {
             });
             return;
         }
-        error_code peerEc;
-        auto peer = socket.remote_endpoint(peerEc);
-        if (!peerEc) {
-            std::string address = peerKey(peer.address());
-            auto grant = pool_.acquire(address, steadyMs());
-            if (grant.madeRoom) ctx_.metrics.refused(Metrics::Refusal::Evicted);
-            if (grant.slot) {
-                open_(std::move(socket), std::move(grant.slot), std::move(address));
-            } else {
-                ctx_.metrics.connectionRefused();
-                ctx_.metrics.refused(grant.addressFull ? Metrics::Refusal::AddressCap
-                                                       : Metrics::Refusal::ConnectionCap);
-                socket.close(peerEc);
-            }
+        admit(std::move(socket));
+        error_code more;
+        for (int i = 1; i < kAcceptsAtOnce && !more; ++i) {
+            tcp::socket next = acceptor_.accept(asio::make_strand(io_), more);
+            if (!more) admit(std::move(next));
         }
         doAccept();
     });
+}
+
+void Listener::admit(tcp::socket socket) {
+    error_code peerEc;
+    auto peer = socket.remote_endpoint(peerEc);
+    if (peerEc) return;
+    std::string address = peerKey(peer.address());
+    auto grant = pool_.acquire(address, steadyMs());
+    if (grant.madeRoom) ctx_.metrics.refused(Metrics::Refusal::Evicted);
+    if (grant.slot) return open_(std::move(socket), std::move(grant.slot), std::move(address));
+    ctx_.metrics.connectionRefused();
+    ctx_.metrics.refused(grant.addressFull ? Metrics::Refusal::AddressCap : Metrics::Refusal::ConnectionCap);
+    socket.close(peerEc);
 }
 
 std::string peerKey(const asio::ip::address& a) {

@@ -34,6 +34,11 @@ class Listener {
 
   private:
     void doAccept();
+    // Gives an accepted connection its slot and opens it, or refuses it.
+    void admit(boost::asio::ip::tcp::socket socket);
+    // Connections that have queued up behind one accept, taken at once without waiting: one wake-up
+    // per waiting connection would leave a crowd waiting behind every other handler.
+    static constexpr int kAcceptsAtOnce = 64;
 
     boost::asio::io_context& io_;
     ServerContext& ctx_;
