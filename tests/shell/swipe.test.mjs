@@ -80,7 +80,7 @@ async function watchFeedback(page) {
     window.__played = [];
     new MutationObserver((records) => {
       for (const r of records)
-        for (const c of ['shake', 'pop', 'coin', 'levelup'])
+        for (const c of ['shake', 'pop', 'coin', 'levelup', 'bob'])
           if (r.target.classList?.contains(c)) window.__played.push(c);
     }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ['class'], childList: true });
   });
@@ -104,8 +104,8 @@ test('a swipe up the roster turns its page; a hit answers with a short animation
 
     await watchFeedback(page);
     await byPath(page, '背景/zhandou/dianji').click();
-    // The boss shakes, its number pops and the gold it paid pulses the coin.
-    await page.waitForFunction(() => ['shake', 'pop', 'coin'].every((c) => window.__played.includes(c)));
+    // The boss shakes and bobs once, its number pops and the gold it paid pulses the coin.
+    await page.waitForFunction(() => ['shake', 'bob', 'pop', 'coin'].every((c) => window.__played.includes(c)));
 
     const card = '背景/设置/面板';
     await byPath(page, '背景/载入设置面板').click();

@@ -1,12 +1,16 @@
 // Short animations that answer what the player sees happen: a hit shakes its target and its number
-// pops, gold coming in pulses the coin, a level gained glows on its label. All of it is off while the
-// game runs in low-power mode, which the game says by the animation flag of its node "动效".
+// pops, and a target the game animates (the boss) bobs once, gold coming in pulses the coin, a level
+// gained glows on its label. All of it is off while the game runs in low-power mode, which the game
+// says by the animation flag of its node "动效".
 
 const HIT_TARGETS = {
   伤害显示: 'BOSS图像', // the main battle's numbers rise over the boss
   敌人伤害文本父组件: '敌人图片',
   角色伤害文本父组件: '角色图片',
 };
+// Targets that bob once per hit rather than on and on, so that a battle with no hits draws nothing.
+export const STRUCK = new Set(Object.values(HIT_TARGETS));
+const BOB_MS = 2400; // one swing, as long as style.css's
 const GOLD = new Set(['jinbibiaoqian']);
 const LEVELS = new Set(['等级', '角色等级', '攻击力等级', '攻击速度等级', '等级文本']);
 const COIN_EVERY_MS = 1500; // gold changes with every hit; the coin pulses at most this often
@@ -17,12 +21,18 @@ function number(text) {
 }
 
 // Plays a CSS animation class on an element once; a run already playing is left to finish.
-function play(el, cls) {
+function play(el, cls, lastsMs = 1000) {
   if (!el || el.classList.contains(cls)) return;
   el.classList.add(cls);
-  el.addEventListener('animationend', () => el.classList.remove(cls), { once: true });
+  // Its own end, not one of an animation inside it (a shaken picture inside a bobbing boss).
+  const end = (e) => {
+    if (e.target !== el) return;
+    el.classList.remove(cls);
+    el.removeEventListener('animationend', end);
+  };
+  el.addEventListener('animationend', end);
   // A hidden element never ends its animation: take the class off in any case.
-  setTimeout(() => el.classList.remove(cls), 1000);
+  setTimeout(() => el.classList.remove(cls), lastsMs);
 }
 
 export class Feedback {
@@ -47,12 +57,20 @@ export class Feedback {
 
   // A node came into the tree under the element `parentEl`.
   added(el, parentEl) {
-    if (this.calm || !parentEl) return;
-    const target = HIT_TARGETS[parentEl.dataset.name];
-    if (!target) return;
+    const struck = this.struck(parentEl);
+    if (!struck) return;
     play(el, 'pop');
-    const hit = parentEl.parentElement?.querySelector(`[data-name="${target}"] > .w > .im`);
-    play(hit, 'shake');
+    play(struck.querySelector(':scope > .w > .im'), 'shake');
+  }
+
+  // A node showed under the element `parentEl`, new or pooled (a floating number): the target it
+  // answers bobs, if the game animates it. Returns that target.
+  struck(parentEl) {
+    if (this.calm || !parentEl) return null;
+    const target = HIT_TARGETS[parentEl.dataset.name];
+    const struck = target && parentEl.parentElement?.querySelector(`[data-name="${target}"]`);
+    if (struck?.classList.contains('anim')) play(struck, 'bob', BOB_MS + 200);
+    return struck || null;
   }
 
   // A text changed from `before` to the node's new text.

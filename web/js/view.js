@@ -3,7 +3,7 @@
 // tall as the screen's shape asks (main.js): heights and vertical positions stretch by --ky, widths and
 // text sizes do not, so a taller phone gets taller screens rather than empty bars.
 import { parseRichText, cssColor, rgba } from './richtext.js';
-import { Feedback } from './feedback.js';
+import { Feedback, STRUCK } from './feedback.js';
 import { iconUrl, placeholderHue } from './sprites.js';
 import { fittedSize } from './text_fit.js';
 
@@ -108,6 +108,7 @@ export class View {
         continue;
       }
       el.insertBefore(kid, cur);
+      if (!kid.classList.contains('hidden')) this.feedback.struck(el);
     }
   }
 
@@ -120,9 +121,16 @@ export class View {
 
   render(el, n, fields) {
     const has = (k) => !fields || k in fields;
-    if (has('n')) el.dataset.name = n.n;
+    if (has('n')) {
+      el.dataset.name = n.n;
+      el.classList.toggle('struck', STRUCK.has(n.n));
+    }
     if (has('r')) this.place(el, n);
-    if (has('a')) el.classList.toggle('hidden', !n.a);
+    if (has('a')) {
+      el.classList.toggle('hidden', !n.a);
+      // A pooled node shown again: a floating number's hit.
+      if (fields && n.a && el.parentElement !== this.canvas) this.feedback.struck(el.parentElement);
+    }
     if ((has('a') || has('n')) && (n.n === SETTINGS && n.a) !== this.settingsShown.has(n.id)) {
       if (this.settingsShown.has(n.id)) this.settingsShown.delete(n.id);
       else this.settingsShown.add(n.id);
