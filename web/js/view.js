@@ -12,6 +12,10 @@ const ALIGN = ['flex-start', 'center', 'flex-end'];
 // second).
 const DRIFT_S = 60;
 const TEXT_ALIGN = ['left', 'center', 'right'];
+// With motion reduced the floating numbers are not shown (a11y.css), and a drift of one would only keep
+// the page's animations running on the main thread for an element nobody sees.
+const FLOATING = '伤害数字';
+const lessMotion = globalThis.matchMedia?.('(prefers-reduced-motion: reduce)');
 // The settings card: while one shows, the page shows its credits link beside it (style.css), told by a
 // class on the page, since a rule that looked into the canvas for it had every change of the canvas
 // restyle the whole page.
@@ -204,7 +208,7 @@ export class View {
     el.drift?.cancel();
     el.drift = null;
     const [vx, vy] = n.dr || [0, 0];
-    if ((!vx && !vy) || !n.a) return;
+    if ((!vx && !vy) || !n.a || (n.n === FLOATING && lessMotion?.matches)) return;
     const ky = Number(document.documentElement.style.getPropertyValue('--ky')) || 1;
     const to = `${vx * DRIFT_S}px ${vy * DRIFT_S * ky}px`;
     el.drift = el.animate([{ translate: '0 0' }, { translate: to }], { duration: DRIFT_S * 1000, fill: 'forwards' });
