@@ -50,7 +50,7 @@ zhuangbeishuxingxianshi& zhuangbeishuxingxianshi::创建(plat::Node& parent) {
     zhuangbeishuxingxianshi& c = root.addComponent<zhuangbeishuxingxianshi>();
     zhuangbeiduibi& cmp = root.addComponent<zhuangbeiduibi>();
 
-    plat::Node& box = ui::panel(root, "面板", {60, 140, 960, 1650}, kDialog);
+    plat::Node& box = ui::panel(root, "面板", {60, 100, 960, 1730}, kDialog);
     文本(box, "标题", {0, 20, 960, 70}, "装备详情", 44, plat::Align::Center, ui::palette::kGold);
 
     plat::Node& frame = ui::panel(box, "装备框", {40, 110, 200, 200}, c.白色);
@@ -74,21 +74,24 @@ zhuangbeishuxingxianshi& zhuangbeishuxingxianshi::创建(plat::Node& parent) {
     c.强化石数量文本 = &文本(box, "强化石数量文本", {340, 1090, 300, 50}, "", 28);
     c.点化石数量文本 = &文本(box, "点化石数量文本", {640, 1090, 290, 50}, "", 28);
 
-    c.强化消耗强化石文本 = &文本(box, "强化消耗强化石文本", {40, 1165, 280, 50}, "", 30);
-    文本(box, "魂晶说明", {320, 1165, 160, 50}, "消耗魂晶:", 30);
+    // Each a fingertip tall and a finger apart, on a 9:16 phone too, where a touch reaches beyond a
+    // button 100 units tall to about 127 and the gap is 23; the sale well away from the rest.
+    constexpr float kStep = 150, y = 1145;
+    c.强化消耗强化石文本 = &文本(box, "强化消耗强化石文本", {40, y + 25, 280, 50}, "", 30);
+    文本(box, "魂晶说明", {320, y + 25, 160, 50}, "消耗魂晶:", 30);
     c.强化消耗魂晶文本 =
-        &文本(box, "强化消耗魂晶文本", {480, 1165, 210, 50}, "", 30, plat::Align::Left, ui::palette::kGold);
-    // Each a fingertip tall and a finger apart, the sale well away from the rest.
-    ui::button(box, "强化装备", {700, 1140, 220, 100}, "强化", [&c] { c.强化装备(); });
-    文本(box, "点化说明", {40, 1293, 640, 50}, "点化消耗点化石:1", 30);
-    ui::button(box, "点化装备", {700, 1268, 220, 100}, "点化", [&c] { c.点化装备(); });
-    c.点化升级消耗文本 = &文本(box, "点化升级消耗文本", {40, 1421, 640, 50}, "", 30);
-    ui::button(box, "点化升级", {700, 1396, 220, 100}, "点化升级", [&c] { c.点化升级(); });
+        &文本(box, "强化消耗魂晶文本", {480, y + 25, 210, 50}, "", 30, plat::Align::Left, ui::palette::kGold);
+    ui::button(box, "强化装备", {700, y, 220, 100}, "强化", [&c] { c.强化装备(); });
+    文本(box, "点化说明", {40, y + kStep + 25, 640, 50}, "点化消耗点化石:1", 30);
+    ui::button(box, "点化装备", {700, y + kStep, 220, 100}, "点化", [&c] { c.点化装备(); });
+    c.点化升级消耗文本 = &文本(box, "点化升级消耗文本", {40, y + 2 * kStep + 25, 640, 50}, "", 30);
+    ui::button(box, "点化升级", {700, y + 2 * kStep, 220, 100}, "点化升级", [&c] { c.点化升级(); });
 
     ui::button(
-        box, "出售装备", {120, 1530, 300, 100}, "出售", [&c] { c.出售装备(); }, ui::palette::kDanger, 38);
+        box, "出售装备", {120, y + 3 * kStep, 300, 100}, "出售", [&c] { c.出售装备(); }, ui::palette::kDanger,
+        38);
     ui::button(
-        box, "隐藏", {540, 1530, 300, 100}, "关闭", [&c] { c.隐藏(); }, ui::palette::kButtonAlt, 38);
+        box, "隐藏", {540, y + 3 * kStep, 300, 100}, "关闭", [&c] { c.隐藏(); }, ui::palette::kButtonAlt, 38);
     return c;
 }
 

@@ -28,10 +28,11 @@ constexpr plat::Color kCellBack{30, 34, 56, 255};
 constexpr plat::Color kTabOff = ui::palette::kPanelLight;
 constexpr plat::Color kTabOn = ui::palette::kButton;
 
-// Grid geometry: five columns; six rows fill the view, so a full bag needs no scrolling.
+// Grid geometry: five columns, the rows scrolled in the view.
 constexpr int kColumns = 5;
-// A cell's picture and its 装备 button are both fingertip-sized, a finger apart from the next row.
-constexpr float kCellW = 192, kCellH = 292, kPitchX = 202, kPitchY = 320;
+// A cell's picture and its 装备 button are both fingertip-sized, a finger apart from the next row on a
+// 9:16 phone too, where the button's touch (about 127 units) reaches beyond its drawing.
+constexpr float kCellW = 192, kCellH = 292, kPitchX = 202, kPitchY = 332;
 constexpr float kViewH = 1440;
 
 struct 宝箱样式 {
@@ -100,7 +101,8 @@ zhuangbei& 建格子(plat::Node& grid, int i, const 装备界面控件& w) {
     c.装备图片框 = frame.image();
     ui::panel(frame, "底", {6, 6, 138, 128}, kCellBack);
     c.装备图片 = ui::picture(frame, "装备图片", {16, 11, 118, 118}, "").image();
-    c.装备等级 = &文本(frame, "装备等级", {6, 98, 138, 36}, "", 28, plat::Align::Right);
+    // A line as tall as the smallest text the phone draws needs.
+    c.装备等级 = &文本(frame, "装备等级", {6, 88, 138, 46}, "", 28, plat::Align::Right);
     c.品质 = &品质标记(frame, {6, 6, 72, 38}, 28);
     c.名称底 = ui::panel(cell, "名称底", {4, 141, kCellW - 8, 44}, {0, 0, 0, 0}).image();
     c.装备名称 = &文本(cell, "装备名称", {0, 140, kCellW, 46}, "", 28, plat::Align::Center);
@@ -132,14 +134,15 @@ plat::Node& zhuangbei::创建界面(plat::Node& parent) {
         36);
 
     装备界面控件 w;
-    文本(root, "魂晶说明", {40, 150, 130, 60}, "魂晶:", 34);
+    文本(root, "魂晶说明", {40, 134, 130, 60}, "魂晶:", 34);
     w.魂晶显示文本 =
-        &文本(root, "魂晶显示文本", {170, 150, 440, 60}, "", 34, plat::Align::Left, ui::palette::kGold);
-    文本(root, "背包说明", {640, 150, 130, 60}, "背包:", 34);
-    w.背包上限 = &文本(root, "背包上限", {770, 150, 270, 60}, "", 34);
+        &文本(root, "魂晶显示文本", {170, 134, 440, 60}, "", 34, plat::Align::Left, ui::palette::kGold);
+    文本(root, "背包说明", {640, 134, 130, 60}, "背包:", 34);
+    w.背包上限 = &文本(root, "背包上限", {770, 134, 270, 60}, "", 34);
 
-    // A finger's gap (8 CSS px) between the tabs and from the page below them.
-    plat::Node& tabs = ui::box(root, "标签", {30, 214, 1020, 96});
+    // A finger's gap (8 CSS px) between the tabs and from the page below them, whose first cells' touch
+    // starts at its top.
+    plat::Node& tabs = ui::box(root, "标签", {30, 200, 1020, 96});
     w.宝箱是否选中 = &标签页(tabs, "宝箱是否选中", "宝箱", 0);
     w.武器是否选中 = &标签页(tabs, "武器是否选中", "武器", 174);
     w.衣服是否选中 = &标签页(tabs, "衣服是否选中", "衣服", 348);

@@ -204,40 +204,45 @@ void 广告播放器::广告奖励获取(int kind) {
     广告& p = root.addComponent<广告>();
     plat::Node& card = ui::panel(root, "卡片", {30, 30, 1020, 1760}, k卡片色);
     ui::panel(card, "标题底", {0, 0, 1020, 110}, ui::palette::kPanelLight);
-    ui::label(card, "标题", {0, 15, 1020, 80}, "钻石商城", 52, ui::palette::kGold);
+    ui::label(card, "标题", {220, 15, 580, 80}, "钻石商城", 52, ui::palette::kGold);
+    // In the title line, so that the rows below can take the rest of the card down to the tab bar,
+    // which stays above the shop when its tab opened it.
+    ui::button(
+        card, "关闭按钮", {800, 15, 200, 80}, "关闭", [&p] { p.关闭按钮(); }, ui::palette::kDanger, 40);
     p.钻石文本 = ui::label(card, "钻石文本", {30, 120, 960, 60}, "", 36, ui::palette::kGold).text();
-    plat::Node& ad = ui::panel(card, "广告区", {30, 190, 960, 480}, ui::palette::kPanelLight);
-    p.广告描述 = ui::label(ad, "广告描述", {20, 10, 920, 320}, "", 30, ui::palette::kText).text();
+    plat::Node& ad = ui::panel(card, "广告区", {30, 190, 960, 460}, ui::palette::kPanelLight);
+    p.广告描述 = ui::label(ad, "广告描述", {20, 10, 920, 310}, "", 30, ui::palette::kText).text();
     plat::Node& watch = ui::button(
-        ad, "播放广告", {230, 340, 500, 124}, "", [&p] { p.播放钻石广告(); }, ui::palette::kButton, 34);
+        ad, "播放广告", {230, 326, 500, 124}, "", [&p] { p.播放钻石广告(); }, ui::palette::kButton, 34);
     p.观看按钮 = watch.button();
     p.观看按钮文本 = ui::caption(watch);
-    ui::label(card, "商店标题", {30, 690, 960, 60}, "钻石商店", 40, ui::palette::kGold);
+    ui::label(card, "商店标题", {30, 656, 960, 56}, "钻石商店", 40, ui::palette::kGold);
+    // Rows a fingertip tall and a finger's gap apart on a 9:16 phone too (about 127 and 23 units), the
+    // last a finger's gap above the tab bar.
+    constexpr float kRowY = 714, kRowStep = 150, kRowH = 126;
     for (int i = 0; i < 7; ++i) {
         const 商品& g = k商品[i];
         plat::Node& row =
-            ui::panel(card, "商品" + std::to_string(i + 1), {30, 750 + 128.0f * float(i), 960, 108},
+            ui::panel(card, "商品" + std::to_string(i + 1), {30, kRowY + kRowStep * float(i), 960, kRowH},
                       i % 2 ? ui::palette::kPanel : ui::palette::kPanelLight);
-        ui::label(row, "名称", {20, 6, 440, 52}, g.名称, 36, ui::palette::kText, plat::Align::Left);
+        ui::label(row, "名称", {20, 8, 440, 52}, g.名称, 36, ui::palette::kText, plat::Align::Left);
         // The price stands on the name's line, so the line below is the description's up to the button.
-        ui::label(row, "说明", {20, 58, 690, 48}, g.说明, 28, ui::palette::kTextDim, plat::Align::Left);
+        ui::label(row, "说明", {20, 66, 690, 52}, g.说明, 28, ui::palette::kTextDim, plat::Align::Left);
         static constexpr const char* kFixed[7] = {nullptr, nullptr, nullptr, "100", "2", "5", "50"};
         static constexpr const char* kPriceNode[3] = {"离线需要的钻石文本", "英雄需要的钻石文本",
                                                       "装备需要的钻石文本"};
-        plat::Text* price = ui::label(row, i < 3 ? kPriceNode[i] : "价格", {470, 6, 150, 52},
+        plat::Text* price = ui::label(row, i < 3 ? kPriceNode[i] : "价格", {470, 8, 150, 52},
                                       kFixed[i] ? kFixed[i] : "", 40, ui::palette::kGold, plat::Align::Right)
                                 .text();
-        ui::label(row, "钻石", {626, 6, 80, 52}, "钻石", 30, ui::palette::kTextDim, plat::Align::Left);
+        ui::label(row, "钻石", {626, 8, 80, 52}, "钻石", 30, ui::palette::kTextDim, plat::Align::Left);
         if (i == 0) p.离线需要的钻石文本 = price;
         if (i == 1) p.英雄需要的钻石文本 = price;
         if (i == 2) p.装备需要的钻石文本 = price;
         const int id = i + 1;
         ui::button(
-            row, "钻石购买" + std::to_string(id), {730, 0, 210, 108}, "购买", [&p, id] { p.钻石购买(id); },
+            row, "钻石购买" + std::to_string(id), {730, 0, 210, kRowH}, "购买", [&p, id] { p.钻石购买(id); },
             ui::palette::kButtonAlt, 36);
     }
-    ui::button(
-        card, "关闭按钮", {360, 1650, 300, 100}, "关闭", [&p] { p.关闭按钮(); }, ui::palette::kDanger, 40);
     return p;
 }
 

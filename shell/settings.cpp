@@ -41,25 +41,30 @@ constexpr plat::Color kRow = ui::palette::kPanelLight;
     return 声音::音效 ? 声音::音效 : 音频播放器{&e.audio(), false};
 }
 
+// The card's rows are a fingertip tall (about 127 units on a 9:16 phone, where the canvas gets no extra
+// height) less the little a touch may take beyond the drawing, and stand a finger's gap (23) apart.
+constexpr float kRowH = 120, kRowStep = 156;
+
 // One row of the card: a name on the left and, on the right, the toggle the row is about. The toggle
 // takes the row's whole height and a wide strip of it, a fingertip's touch on the narrowest phone.
 plat::Toggle& 开关行(plat::Node& card, const char* name, float y, const char* caption) {
-    plat::Node& row = ui::panel(card, std::string(name) + "行", {40, y, 840, 110}, kRow);
-    ui::label(row, "名称", {30, 0, 600, 110}, caption, 36, ui::palette::kText, Align::Left);
-    plat::Node& t = ui::box(row, name, {680, 0, 160, 110});
+    plat::Node& row = ui::panel(card, std::string(name) + "行", {40, y, 840, kRowH}, kRow);
+    ui::label(row, "名称", {30, 0, 600, kRowH}, caption, 36, ui::palette::kText, Align::Left);
+    plat::Node& t = ui::box(row, name, {680, 0, 160, kRowH});
     return t.addToggle();
 }
 
-// A sound row: the picture that tells on from off, the toggle, and the volume slider below.
+// A sound row: the picture that tells on from off, the name, the volume slider and the toggle, on one
+// line as the other rows, so that the card holds them all on a 9:16 phone.
 plat::Toggle& 声音行(plat::Node& card, const char* name, float y, const char* caption,
                      plat::Ref<plat::Image>* picture, plat::Ref<plat::Slider>* slider,
                      const char* sliderName) {
-    // The slider a finger's gap below the toggle, so a touch meant for one never reaches the other.
-    plat::Node& row = ui::panel(card, std::string(name) + "行", {40, y, 840, 230}, kRow);
-    *picture = ui::picture(row, "图片", {24, 19, 72, 72}, {}).image();
-    ui::label(row, "名称", {116, 0, 500, 110}, caption, 36, ui::palette::kText, Align::Left);
-    plat::Toggle& toggle = ui::box(row, name, {680, 0, 160, 110}).addToggle();
-    plat::Node& s = ui::box(row, sliderName, {40, 144, 760, 80});
+    // The slider a finger's gap beside the toggle, so a touch meant for one never reaches the other.
+    plat::Node& row = ui::panel(card, std::string(name) + "行", {40, y, 840, kRowH}, kRow);
+    *picture = ui::picture(row, "图片", {24, 24, 72, 72}, {}).image();
+    ui::label(row, "名称", {116, 0, 180, kRowH}, caption, 36, ui::palette::kText, Align::Left);
+    plat::Toggle& toggle = ui::box(row, name, {680, 0, 160, kRowH}).addToggle();
+    plat::Node& s = ui::box(row, sliderName, {306, 20, 340, 80});
     *slider = &s.addSlider();
     (*slider)->setRange(0, 1);
     return toggle;
@@ -68,10 +73,10 @@ plat::Toggle& 声音行(plat::Node& card, const char* name, float y, const char*
 // A row whose button steps through a few choices and names the one in force.
 plat::Text& 选择行(plat::Node& card, const char* name, float y, const char* caption,
                    std::function<void()> next) {
-    plat::Node& row = ui::panel(card, std::string(name) + "行", {40, y, 840, 110}, kRow);
-    ui::label(row, "名称", {30, 0, 400, 110}, caption, 36, ui::palette::kText, Align::Left);
+    plat::Node& row = ui::panel(card, std::string(name) + "行", {40, y, 840, kRowH}, kRow);
+    ui::label(row, "名称", {30, 0, 400, kRowH}, caption, 36, ui::palette::kText, Align::Left);
     plat::Node& b =
-        ui::button(row, name, {440, 0, 400, 110}, "", std::move(next), ui::palette::kButtonAlt, 32);
+        ui::button(row, name, {440, 0, 400, kRowH}, "", std::move(next), ui::palette::kButtonAlt, 32);
     return *ui::caption(b);
 }
 
@@ -97,21 +102,24 @@ void 设置::注册模板(plat::Engine& engine) {
         ui::button(
             card, "关闭按钮", {780, 22, 120, 66}, "关闭", [&p] { p.关闭按钮(); }, ui::palette::kDanger, 30);
 
-        p.背景音乐选中框 = &声音行(card, "背景音乐选中框", 140, "背景音乐", &p.音乐图片, &p.背景音乐滑动条,
-                                   "背景音乐滑动条");
-        p.背景音效选中框 = &声音行(card, "背景音效选中框", 400, "游戏音效", &p.音效图片, &p.背景音效滑动条,
-                                   "背景音效滑动条");
-        p.低损耗模式选中框 = &开关行(card, "低损耗模式选中框", 660, "低消耗模式");
-        ui::label(card, "低损耗说明", {60, 776, 800, 50}, "减少画面刷新，关闭受击动画与伤害数字", 28,
-                  ui::palette::kTextDim, Align::Left);
-        p.过关提示选中框 = &开关行(card, "过关提示选中框", 840, "关闭过关提示");
-        p.自动升级选中框 = &开关行(card, "自动升级选中框", 974, "自动升级攻速");
-        p.自动使用疾风丹选中框 = &开关行(card, "自动使用疾风丹选中框", 1108, "自动使用疾风丹");
+        // The first row a finger's gap below the close button's touch.
+        constexpr float y0 = 146, dy = kRowStep;
+        p.背景音乐选中框 =
+            &声音行(card, "背景音乐选中框", y0, "背景音乐", &p.音乐图片, &p.背景音乐滑动条, "背景音乐滑动条");
+        p.背景音效选中框 = &声音行(card, "背景音效选中框", y0 + dy, "游戏音效", &p.音效图片,
+                                   &p.背景音效滑动条, "背景音效滑动条");
+        p.低损耗模式选中框 = &开关行(card, "低损耗模式选中框", y0 + 2 * dy, "低消耗模式");
+        ui::label(card, "低损耗说明", {60, y0 + 2 * dy + kRowH + 2, 800, 52},
+                  "减少画面刷新，关闭受击动画与伤害数字", 28, ui::palette::kTextDim, Align::Left);
+        constexpr float y1 = y0 + 2 * dy + 184;  // below the note
+        p.过关提示选中框 = &开关行(card, "过关提示选中框", y1, "关闭过关提示");
+        p.自动升级选中框 = &开关行(card, "自动升级选中框", y1 + dy, "自动升级攻速");
+        p.自动使用疾风丹选中框 = &开关行(card, "自动使用疾风丹选中框", y1 + 2 * dy, "自动使用疾风丹");
 
-        p.数字记法按钮 = &选择行(card, "数字记法", 1242, "数字显示", [&p] { p.切换数字记法(); });
-        p.文字大小按钮 = &选择行(card, "文字大小", 1376, "文字大小", [&p] { p.切换文字大小(); });
+        p.数字记法按钮 = &选择行(card, "数字记法", y1 + 3 * dy, "数字显示", [&p] { p.切换数字记法(); });
+        p.文字大小按钮 = &选择行(card, "文字大小", y1 + 4 * dy, "文字大小", [&p] { p.切换文字大小(); });
 
-        ui::label(card, "其他", {40, 1496, 840, 56}, "存档与礼包", 32, ui::palette::kTextDim, Align::Left);
+        ui::label(card, "其他", {40, 1398, 840, 56}, "存档与礼包", 32, ui::palette::kTextDim, Align::Left);
         const std::pair<const char*, const char*> links[] = {{"打开云存档", "云存档"},
                                                              {"打开礼包码", "礼包码"},
                                                              {"打开存档备份", "存档备份"},
@@ -121,9 +129,9 @@ void 设置::注册模板(plat::Engine& engine) {
                                   &设置::打开离线记录, &设置::打开导出导入};
         for (size_t i = 0; i < std::size(links); ++i)
             ui::button(
-                card, links[i].first, {40 + 172 * float(i), 1562, 148, 110}, links[i].second,
+                card, links[i].first, {40 + 172 * float(i), 1460, 148, 110}, links[i].second,
                 [&p, f = open[i]] { (p.*f)(); }, ui::palette::kButtonAlt, 34);
-        ui::label(card, "说明", {40, 1680, 840, 96},
+        ui::label(card, "说明", {40, 1584, 840, 96},
                   "设置即时生效并随存档保存。\n低消耗模式适合手机卡顿或长时间挂机时开启。", 30,
                   ui::palette::kTextDim, Align::Center);
         // Apart from the buttons above and in words, since it ends the game.
