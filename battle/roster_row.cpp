@@ -90,7 +90,7 @@ void juese0::换名字(const 角色& h) {
     设置(名称, h.名字.value_or(""));
 }
 
-void juese0::显示(const 角色* h, double 间隔) {
+inline void juese0::显示(const 角色* h, double 间隔) {
     // Run on every step of every row: what changes seldom is done out of line.
     const bool 有角色 = h != nullptr;
     if (首次_ || 有角色 != 缓存_.有角色) [[unlikely]]

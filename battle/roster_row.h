@@ -61,7 +61,8 @@ class juese0 : public plat::Component {
 
   private:
     static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-    void 显示(const 角色* h, double 间隔);
+    // Inlined into the step: it runs for every row on every step.
+    [[gnu::always_inline]] inline void 显示(const 角色* h, double 间隔);
     [[gnu::noinline]] void 换角色(bool 有角色);
     [[gnu::noinline]] void 换名字(const 角色& h);
     // Builds the figure texts from 待显示_: at once while the web view watches, else when one is read.
