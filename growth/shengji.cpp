@@ -190,27 +190,29 @@ void shengji::刷新UI() {
     const 角色& h = *hp;
     const 基础& r = *全局数据::数据;
 
-    // The working values, every frame: the buttons pay what this computed.
-    需要的兽肉 = plat::roundToInt(h.成长值);
-    攻速升级所需经验 = game::攻速升级所需经验(h);
-    升级增加的攻击力 = 升级增加攻击力(h);
-    // A currency index from outside the table prices nothing and reads no per-currency array.
-    const bool valid = 有效货币(h.当前升级) && size_t(h.当前升级) < h.升级次数.size();
-    if (valid) {
-        int n = h.升级次数[size_t(h.当前升级)];
-        升级所需金币 = 攻击力升级价格(h.当前升级, n, 升级增加的攻击力, 全局属性加成::金币消耗减少);
-    }
-    升级增加的攻击速度 = 升级增加攻击速度(h);
-    const bool faster = h.攻击速度 > kSpeedFloor;
-    升级速度按钮->setInteractable(faster);
-    疾风丹按钮->setInteractable(faster);
-
     // The texts follow from the hero and three figures of the record; rebuilding them only when one of
     // those changed keeps a frame of an open panel to a few comparisons.
     const int curioLevel = r.奇物.empty() ? 0 : r.奇物[0];
-    if (缓存_.有 && 缓存_.角色 == h && 缓存_.奇物 == curioLevel && 缓存_.疾风丹 == r.疾风丹 &&
-        缓存_.金币消耗减少 == 全局属性加成::金币消耗减少 && 缓存_.记法 == 当前记法())
-        return;
+    const bool same = 缓存_.有 && 缓存_.角色 == h && 缓存_.奇物 == curioLevel && 缓存_.疾风丹 == r.疾风丹 &&
+                      缓存_.金币消耗减少 == 全局属性加成::金币消耗减少 && 缓存_.记法 == 当前记法();
+    // The working values: the buttons pay what this computed. They follow from the hero and the cost
+    // reduction alone, so a frame that finds both as the last one did has them already.
+    const bool valid = 有效货币(h.当前升级) && size_t(h.当前升级) < h.升级次数.size();
+    if (!same) {
+        需要的兽肉 = plat::roundToInt(h.成长值);
+        攻速升级所需经验 = game::攻速升级所需经验(h);
+        升级增加的攻击力 = 升级增加攻击力(h);
+        // A currency index from outside the table prices nothing and reads no per-currency array.
+        if (valid) {
+            int n = h.升级次数[size_t(h.当前升级)];
+            升级所需金币 = 攻击力升级价格(h.当前升级, n, 升级增加的攻击力, 全局属性加成::金币消耗减少);
+        }
+        升级增加的攻击速度 = 升级增加攻击速度(h);
+    }
+    const bool faster = h.攻击速度 > kSpeedFloor;
+    升级速度按钮->setInteractable(faster);
+    疾风丹按钮->setInteractable(faster);
+    if (same) return;
     // Field by field, so the hero's copy keeps its buffers: a hit changes its experience every few
     // frames.
     缓存_.有 = true;
