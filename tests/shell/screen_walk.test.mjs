@@ -1,6 +1,7 @@
-// Every screen of the game on three phones: one game, one browser page resized to 390×844, 360×780 and
-// 430×932 on each screen, and on each the phone checks of tests/screen_audit.mjs. A fault names the
-// screen, the size and the node; the pictures go to <build>/screen-walk/.
+// Every screen of the game on four phones: one game, one browser page resized to 390×844, 360×780,
+// 430×932 and 375×667 on each screen, and on each the phone checks of tests/screen_audit.mjs. The last
+// is a 9:16 phone, where the design canvas gets no extra height. A fault names the screen, the size and
+// the node; the pictures go to <build>/screen-walk/.
 //
 // Every check is held on every screen; the faults are also written to <build>/screen-walk/faults.txt
 // and counted in the output. A check not in `held` (one added to the audit later) is only counted
@@ -29,6 +30,7 @@ const sizes = process.env.IDLE_WALK_SIZES
       { width: 390, height: 844 },
       { width: 360, height: 780 },
       { width: 430, height: 932 },
+      { width: 375, height: 667 },
     ];
 const strict = process.env.IDLE_WALK_STRICT === '1';
 const held = new Set([
