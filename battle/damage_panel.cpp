@@ -23,19 +23,21 @@ void shanghaijisuan::注册模板(plat::Engine& engine) {
     engine.registerTemplate(k模板, [](plat::Node& parent) -> plat::Node& {
         // A dialog over a shade, so it never lies over part of a widget of the battle below.
         plat::Node& root = ui::modal(parent, "shanghaijisuan");
-        constexpr float x = 40, y = 330;
-        ui::panel(root, "底板", {x, y, 1000, 1080}, {16, 20, 38, 240});
+        // Tall enough for a line per hero of a full roster (20) and a few released since the last clearing,
+        // at the smallest text size's line height.
+        constexpr float x = 40, y = 180;
+        ui::panel(root, "底板", {x, y, 1000, 1400}, {16, 20, 38, 240});
         ui::label(root, "标题", {x, y + 20, 1000, 70}, "伤害统计", 44, ui::palette::kGold);
-        ui::panel(root, "内框", {x + 30, y + 110, 940, 820}, ui::palette::kPanelLight);
+        ui::panel(root, "内框", {x + 30, y + 110, 940, 1140}, ui::palette::kPanelLight);
         plat::Node& body = ui::label(root, "伤害文本", {x + 60, y + 130, 880, k行高}, "", 30,
                                      ui::palette::kText, plat::Align::Left);
         auto& panel = root.addComponent<shanghaijisuan>();
         panel.伤害文本 = body.text();
         ui::button(
-            root, "清空伤害", {x + 100, y + 960, 360, 110}, "清空", [&panel] { panel.清空伤害(); },
+            root, "清空伤害", {x + 100, y + 1270, 360, 110}, "清空", [&panel] { panel.清空伤害(); },
             ui::palette::kButtonAlt, 36);
         ui::button(
-            root, "关闭面板", {x + 540, y + 960, 360, 110}, "关闭", [&panel] { panel.关闭面板(); },
+            root, "关闭面板", {x + 540, y + 1270, 360, 110}, "关闭", [&panel] { panel.关闭面板(); },
             ui::palette::kDanger, 36);
         return root;
     });
