@@ -2,7 +2,7 @@
 // ("上滑可以看到技能…") a finger drawn up the hero's skills on the upgrade panel scrolls them and the
 // tutorial goes on, with no tap on the thin strip beside them; a short move is still a tap; a swipe up
 // the roster turns its page. Feedback: a tap on the boss shakes it, pops its number and pulses the
-// coin, and low-power mode stops them all.
+// coin, a number shown again from the pool as well, and low-power mode stops them all.
 //
 //   node --test tests/shell/swipe.test.mjs   (IDLE_GAME_BIN)
 import assert from 'node:assert/strict';
@@ -106,6 +106,32 @@ test('a swipe up the roster turns its page; a hit answers with a short animation
     await byPath(page, '背景/zhandou/dianji').click();
     // The boss shakes and bobs once, its number pops and the gold it paid pulses the coin.
     await page.waitForFunction(() => ['shake', 'bob', 'pop', 'coin'].every((c) => window.__played.includes(c)));
+
+    // A number whose time is up goes back to the pool and is shown again for a later hit: that hit
+    // pops it and shakes the boss as a new number's did.
+    const pooled = await page.waitForFunction(
+      () => {
+        const ids = [...document.querySelectorAll('[data-name="伤害数字池"] > [data-name="伤害数字"]')].map((e) => e.dataset.id);
+        return ids.length > 0 && ids;
+      },
+      null,
+      { timeout: 10000 },
+    );
+    await page.evaluate((ids) => {
+      window.__pooledHit = false;
+      new MutationObserver((records) => {
+        for (const r of records) {
+          const shown = r.target.parentElement;
+          if (!r.target.classList.contains('pop') || !ids.includes(r.target.dataset.id)) continue;
+          if (shown?.dataset.name !== '伤害显示') continue;
+          const boss = shown.parentElement.querySelector('[data-name="BOSS图像"] > .w > .im');
+          window.__pooledHit ||= boss.classList.contains('shake');
+        }
+      }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ['class'] });
+    }, await pooled.jsonValue());
+    await page.waitForTimeout(1000); // past the shake's own pause
+    await byPath(page, '背景/zhandou/dianji').click();
+    await page.waitForFunction(() => window.__pooledHit);
 
     const card = '背景/设置/面板';
     await byPath(page, '背景/载入设置面板').click();

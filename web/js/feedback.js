@@ -14,6 +14,9 @@ const BOB_MS = 2400; // one swing, as long as style.css's
 const GOLD = new Set(['jinbibiaoqian']);
 const LEVELS = new Set(['等级', '角色等级', '攻击力等级', '攻击速度等级', '等级文本']);
 const COIN_EVERY_MS = 1500; // gold changes with every hit; the coin pulses at most this often
+// Hits come several a second; a target shakes at most this often, so that the battle does not draw
+// a moving picture on every frame.
+const SHAKE_EVERY_MS = 500;
 
 function number(text) {
   const m = /-?\d+(\.\d+)?/.exec(text || '');
@@ -55,22 +58,23 @@ export class Feedback {
     if (n.n === '动效') this.root.classList.toggle('calm', !n.an);
   }
 
-  // A node came into the tree under the element `parentEl`.
-  added(el, parentEl) {
-    const struck = this.struck(parentEl);
-    if (!struck) return;
-    play(el, 'pop');
-    play(struck.querySelector(':scope > .w > .im'), 'shake');
-  }
-
-  // A node showed under the element `parentEl`, new or pooled (a floating number): the target it
-  // answers bobs, if the game animates it. Returns that target.
-  struck(parentEl) {
+  // A node showed under the element `parentEl`, new or pooled (a floating number shown again): a
+  // hit's number pops and the target it answers shakes and, if the game animates it, bobs. Returns that
+  // target.
+  shown(el, parentEl) {
     if (this.calm || !parentEl) return null;
     const target = HIT_TARGETS[parentEl.dataset.name];
     const struck = target && parentEl.parentElement?.querySelector(`[data-name="${target}"]`);
-    if (struck?.classList.contains('anim')) play(struck, 'bob', BOB_MS + 200);
-    return struck || null;
+    if (!struck) return null;
+    play(el, 'pop');
+    const im = struck.querySelector(':scope > .w > .im');
+    const t = performance.now();
+    if (im && !(t - im.shakenAt < SHAKE_EVERY_MS)) {
+      im.shakenAt = t;
+      play(im, 'shake');
+    }
+    if (struck.classList.contains('anim')) play(struck, 'bob', BOB_MS + 200);
+    return struck;
   }
 
   // A text changed from `before` to the node's new text.

@@ -88,7 +88,7 @@ export class View {
     this.render(el, n, null);
     const parent = n.p ? this.els.get(n.p) : this.canvas;
     parent.appendChild(el);
-    this.feedback.added(el, n.p ? parent : null);
+    this.feedback.shown(el, n.p ? parent : null);
   }
 
   removed(n, gone) {
@@ -112,7 +112,7 @@ export class View {
         continue;
       }
       el.insertBefore(kid, cur);
-      if (!kid.classList.contains('hidden')) this.feedback.struck(el);
+      if (!kid.classList.contains('hidden')) this.feedback.shown(kid, el);
     }
   }
 
@@ -133,7 +133,7 @@ export class View {
     if (has('a')) {
       el.classList.toggle('hidden', !n.a);
       // A pooled node shown again: a floating number's hit.
-      if (fields && n.a && el.parentElement !== this.canvas) this.feedback.struck(el.parentElement);
+      if (fields && n.a && el.parentElement !== this.canvas) this.feedback.shown(el, el.parentElement);
     }
     if ((has('a') || has('n')) && (n.n === SETTINGS && n.a) !== this.settingsShown.has(n.id)) {
       if (this.settingsShown.has(n.id)) this.settingsShown.delete(n.id);
