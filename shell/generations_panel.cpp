@@ -1,5 +1,6 @@
 #include "shell/generations_panel.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "battle/tip_text.h"
@@ -20,6 +21,9 @@ using plat::Align;
 constexpr plat::Color kRow = ui::palette::kPanelLight;
 constexpr float kFirstRow = 230;
 constexpr float kRowStep = 150;  // a fingertip's row and a finger's gap, on a 9:16 phone too
+// Rows a page holds: a 9:16 canvas has room for eight at that pitch, and a game may keep up to twelve.
+constexpr int kRowsPerPage = 8;
+constexpr float kPageButtonsY = kFirstRow + kRowsPerPage * kRowStep;
 
 std::string 行名(int i) {
     return "存档备份" + std::to_string(i);
@@ -40,12 +44,22 @@ void 存档备份::注册模板(plat::Engine& engine) {
         ui::label(card, "说明", {40, 130, 840, 80}, "游戏每隔一段时间留下一份存档，可回到较早的进度。", 30,
                   ui::palette::kTextDim, Align::Center);
         for (int i = 0; i < k最多行数; ++i) {
-            plat::Node& row = ui::panel(card, 行名(i), {40, kFirstRow + i * kRowStep, 840, 110}, kRow);
+            // A later page's rows stand where the first page's do; their names stay the generation's index.
+            plat::Node& row = ui::panel(card, 行名(i),
+                                        {40, kFirstRow + float(i % kRowsPerPage) * kRowStep, 840, 110}, kRow);
             ui::label(row, "时间", {24, 0, 560, 88}, "", 32, ui::palette::kText, Align::Left);
             ui::button(
                 row, "恢复", {640, 0, 200, 110}, "恢复", [&p, i] { p.选择(i); }, ui::palette::kButtonAlt, 30);
             row.setActive(false);
         }
+        ui::button(
+            card, "较新按钮", {60, kPageButtonsY, 360, 110}, "较新的备份", [&p] { p.翻页(-1); },
+            ui::palette::kButtonAlt, 30)
+            .setActive(false);
+        ui::button(
+            card, "更早按钮", {500, kPageButtonsY, 360, 110}, "更早的备份", [&p] { p.翻页(1); },
+            ui::palette::kButtonAlt, 30)
+            .setActive(false);
         ui::label(card, "无备份", {40, kFirstRow, 840, 88}, "暂无存档备份，游戏进行一段时间后会自动留存。",
                   30, ui::palette::kTextDim, Align::Center)
             .setActive(false);
@@ -74,11 +88,13 @@ void 存档备份::刷新() {
     if (!card) return;
     列表_ = SaveGenerations(engine().storage()).list();
     if (列表_.size() > size_t(k最多行数)) 列表_.resize(k最多行数);
+    const int pages = std::max(1, (int(列表_.size()) + kRowsPerPage - 1) / kRowsPerPage);
+    页_ = std::clamp(页_, 0, pages - 1);
     for (int i = 0; i < k最多行数; ++i) {
         plat::Node* row = card->find(行名(i));
         if (!row) continue;
         const bool used = i < int(列表_.size());
-        row->setActive(used);
+        row->setActive(used && i / kRowsPerPage == 页_);
         if (!used) continue;
         // The stage tells generations apart at a glance; a damaged one is listed but cannot be chosen.
         SaveGeneration& g = 列表_[size_t(i)];
@@ -91,6 +107,17 @@ void 存档备份::刷新() {
         row->find("恢复")->button()->setInteractable(r != nullptr);
     }
     card->find("无备份")->setActive(列表_.empty());
+    plat::Node* newer = card->find("较新按钮");
+    plat::Node* older = card->find("更早按钮");
+    newer->setActive(pages > 1);
+    older->setActive(pages > 1);
+    newer->button()->setInteractable(页_ > 0);
+    older->button()->setInteractable(页_ < pages - 1);
+}
+
+void 存档备份::翻页(int by) {
+    页_ += by;
+    刷新();
 }
 
 void 存档备份::选择(int i) {

@@ -23,6 +23,8 @@ class 存档备份 : public plat::Component {
     void 刷新();
     // Opens the confirmation for row i.
     void 选择(int i);
+    // Shows the next older (+1) or newer (-1) page of rows, when the game keeps more than a page holds.
+    void 翻页(int by);
     void 确定恢复();
     void 取消();
     void 关闭按钮();
@@ -32,6 +34,7 @@ class 存档备份 : public plat::Component {
     plat::NodeRef 确认_;
     std::vector<SaveGeneration> 列表_;
     int 选中_ = -1;
+    int 页_ = 0;
 };
 
 }  // namespace game

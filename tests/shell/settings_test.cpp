@@ -310,5 +310,40 @@ TEST_F(Settings, ADamagedEarlierSaveCannotBeChosenAndAnEmptyListSaysSo) {
     EXPECT_FALSE(shown(list + "存档备份0"));
 }
 
+// A game that keeps more earlier saves than a page of the panel holds pages through them: a later page's
+// rows stand where the first page's stand, each row still named by its generation's place in the list.
+TEST_F(Settings, EarlierSavesBeyondAPageAreReachedByPaging) {
+    struct Kept {
+        game::GameConfig& c = game::GameConfig::current();
+        int generations = c.saveGenerations, minutes = c.saveGenerationMinutes;
+        Kept() { c.saveGenerations = 12, c.saveGenerationMinutes = 1; }
+        ~Kept() { c.saveGenerations = generations, c.saveGenerationMinutes = minutes; }
+    } twelve;
+    for (int minute = 0; minute < 10; ++minute) step(50 * 62);
+    ASSERT_EQ(game::SaveGenerations(engine_->storage()).list().size(), 11u);
+    openPanel();
+    click(std::string(kCard) + "打开存档备份");
+    const std::string list = "背景/存档备份/面板/";
+    auto row = [&](int i) { return list + "存档备份" + std::to_string(i); };
+    auto interactable = [&](const char* b) { return node(list + b)->button()->interactable(); };
+
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(shown(row(i)), i < 8) << i;
+    ASSERT_TRUE(shown(list + "更早按钮"));
+    EXPECT_TRUE(interactable("更早按钮"));
+    EXPECT_FALSE(interactable("较新按钮"));
+
+    click(list + "更早按钮");
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(shown(row(i)), i >= 8) << i;
+    EXPECT_EQ(node(row(8))->rect().y, node(row(0))->rect().y);
+    EXPECT_EQ(text(row(10) + "/时间"), "2026年12月18日 00:30  第1关") << "the oldest, the new game's own";
+    EXPECT_FALSE(interactable("更早按钮"));
+    click(row(10) + "/恢复");
+    EXPECT_NE(text("背景/存档备份/恢复确认/对话框/说明").find("00:30"), std::string::npos);
+    click("背景/存档备份/恢复确认/对话框/取消");
+
+    click(list + "较新按钮");
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(shown(row(i)), i < 8) << i;
+}
+
 }  // namespace
 }  // namespace shelltest
