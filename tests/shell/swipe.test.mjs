@@ -129,9 +129,14 @@ test('a swipe up the roster turns its page; a hit answers with a short animation
         }
       }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ['class'] });
     }, await pooled.jsonValue());
-    await page.waitForTimeout(1000); // past the shake's own pause
-    await byPath(page, '背景/zhandou/dianji').click();
-    await page.waitForFunction(() => window.__pooledHit);
+    // The hero's own hits take pooled numbers too and keep the boss within its shake's pause now and
+    // then, so a tap is tried again, each past the pause, until one such hit is seen.
+    for (let i = 0; i < 10 && !(await page.evaluate(() => window.__pooledHit)); i++) {
+      await page.waitForTimeout(1000); // past the shake's own pause
+      await byPath(page, '背景/zhandou/dianji').click();
+      await page.waitForTimeout(200);
+    }
+    await page.waitForFunction(() => window.__pooledHit, null, { timeout: 5000 });
 
     const card = '背景/设置/面板';
     await byPath(page, '背景/载入设置面板').click();
