@@ -13,13 +13,16 @@ import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
 
+import { missingPhoneBuild } from './phone_build.mjs';
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
 const wasmDir = path.resolve(process.env.IDLE_WASM_DIR || path.join(root, 'build/wasm'));
 const moduleJs = path.join(wasmDir, 'app/idle-game.js');
 const nativeBin = process.env.IDLE_PHONE_NATIVE;
-if (!fs.existsSync(moduleJs)) {
-  console.log(`skipped: no phone build at ${moduleJs} (./dev build wasm)`);
+const noBuild = missingPhoneBuild(!fs.existsSync(moduleJs), moduleJs);
+if (noBuild) {
+  console.log(`skipped: ${noBuild}`);
   process.exit(77);
 }
 assert.ok(nativeBin && fs.existsSync(nativeBin), `IDLE_PHONE_NATIVE must name the native driver (${nativeBin})`);

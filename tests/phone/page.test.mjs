@@ -10,10 +10,12 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { launchChromium } from '../../web/tests/harness.mjs';
+import { missingPhoneBuild } from './phone_build.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const folder = path.resolve(process.env.IDLE_WASM_DIR || path.join(root, 'build/wasm'), 'phone');
-const built = fs.existsSync(path.join(folder, 'sw.js'));
+const noBuild = missingPhoneBuild(!fs.existsSync(path.join(folder, 'sw.js')), path.join(folder, 'sw.js'));
+const built = !noBuild;
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
   '.json': 'application/json', '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json',
@@ -48,7 +50,7 @@ const drawn = (page) =>
     timeout: 20000,
   });
 
-test('the page plays the module, installs, keeps the screen on and starts offline', { skip: !built && 'no phone build' }, async () => {
+test('the page plays the module, installs, keeps the screen on and starts offline', { skip: noBuild || undefined }, async () => {
   const page = await browser.context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -128,7 +130,7 @@ async function enterMainScene(page) {
   await page.locator('[data-name="背景"] [data-name="zhandou"]').first().waitFor({ state: 'visible', timeout: 20000 });
 }
 
-test('a damaged IndexedDB entry is a damaged file: kept aside, the backup or a new game with a tip', { skip: !built && 'no phone build' }, async () => {
+test('a damaged IndexedDB entry is a damaged file: kept aside, the backup or a new game with a tip', { skip: noBuild || undefined }, async () => {
   const page = await browser.context.newPage();
   const log = [];
   page.on('console', (m) => log.push(m.text()));
@@ -204,7 +206,7 @@ test('a damaged IndexedDB entry is a damaged file: kept aside, the backup or a n
   await page.close();
 });
 
-test('the larger-text setting draws the main screen larger in the page too', { skip: !built && 'no phone build' }, async () => {
+test('the larger-text setting draws the main screen larger in the page too', { skip: noBuild || undefined }, async () => {
   const page = await browser.context.newPage();
   const shown = [];
   for (const [settings, scale] of [['{"是否登录":1}', 1], ['{"是否登录":1,"文字大小":2}', 1.3]]) {

@@ -2,8 +2,7 @@
 // its login, time and cloud save all from one real idle-services (with a real SQLite file) that serves
 // the build's folder at /. A new player plays through the tutorial; a reload keeps the progress; with the
 // network off a reload starts from the cache and plays; a tab closed at seeded random moments while
-// the game autosaves leaves a save that loads, never a new game. Skipped without the phone build or an
-// idle-services that serves it.
+// the game autosaves leaves a save that loads, never a new game. Skipped without the phone build.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -13,18 +12,20 @@ import { fileURLToPath } from 'node:url';
 
 import { launchChromium } from '../../web/tests/harness.mjs';
 import { byPath as at, nodeSelector as sel, startServices } from '../screens.mjs';
+import { missingPhoneBuild } from './phone_build.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const folder = path.resolve(process.env.IDLE_WASM_DIR || path.join(root, 'build/wasm'), 'phone');
 const servicesBin =
   process.env.IDLE_SERVICES_BIN || path.join(process.env.IDLE_BUILD_DIR || path.join(root, 'build/release'), 'services/idle-services');
-const built = fs.existsSync(path.join(folder, 'sw.js')) && fs.existsSync(servicesBin);
+const noBuild = missingPhoneBuild(!fs.existsSync(path.join(folder, 'sw.js')), path.join(folder, 'sw.js')) ||
+  missingPhoneBuild(!fs.existsSync(servicesBin), servicesBin);
 
 let services = null;
 let servicesDir = '';
 let url = '';
 let browser = null;
-let skip = built ? '' : 'no phone build';
+const skip = noBuild;
 const servicesArgs = [
   '--set', `web.root=${folder}`,
   '--set', 'security.argon2_opslimit=1', '--set', 'security.argon2_memlimit_kib=64',
@@ -33,18 +34,12 @@ const servicesArgs = [
 before(async () => {
   if (skip) return;
   servicesDir = fs.mkdtempSync(path.join(os.tmpdir(), 'idle-phone-services-'));
-  try {
-    services = await startServices(servicesBin, servicesDir, servicesArgs);
-  } catch (e) {
-    skip = `idle-services does not serve the phone build: ${String(e.message).split('\n')[0]}`;
-    return;
-  }
+  // With the build there, services that fail to start or to serve it are a fault, not a reason to skip.
+  services = await startServices(servicesBin, servicesDir, servicesArgs);
   url = `http://127.0.0.1:${services.ports.http}/`;
-  const page = await fetch(url).catch(() => null);
-  if (!page?.ok || !/text\/html/.test(page.headers.get('content-type') || '')) {
-    skip = 'idle-services does not serve the phone build at /';
-    return;
-  }
+  const page = await fetch(url);
+  assert.ok(page.ok && /text\/html/.test(page.headers.get('content-type') || ''),
+    `idle-services does not serve the phone build at / (${page.status} ${page.headers.get('content-type')})`);
   browser = await launchChromium({ touch: true, profilePrefix: 'idle-phone-services-' });
 });
 

@@ -13,12 +13,15 @@ import readline from 'node:readline';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
+import { missingPhoneBuild } from './phone_build.mjs';
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
 const wasmDir = path.resolve(process.env.IDLE_WASM_DIR || path.join(root, 'build/wasm'));
 const moduleJs = path.join(wasmDir, 'app/idle-game.js');
 const nativeBin = process.env.IDLE_PHONE_NATIVE;
-const built = fs.existsSync(moduleJs) && nativeBin && fs.existsSync(nativeBin);
+const noBuild = missingPhoneBuild(!fs.existsSync(moduleJs), moduleJs) ||
+  missingPhoneBuild(!(nativeBin && fs.existsSync(nativeBin)), `the native driver (IDLE_PHONE_NATIVE=${nativeBin})`);
 
 const SEED = 20261225;
 const CLOCK = '2026-12-25T09:00:00';
@@ -99,7 +102,7 @@ const saveBytesOf = (text) => {
   return Buffer.from(body, 'base64');
 };
 
-test('a save exported natively imports into the phone build and back as the same record', { skip: !built && 'no phone build' }, async () => {
+test('a save exported natively imports into the phone build and back as the same record', { skip: noBuild || undefined }, async () => {
   const dirs = [fs.mkdtempSync(path.join(os.tmpdir(), 'idle-transfer-a-')), fs.mkdtempSync(path.join(os.tmpdir(), 'idle-transfer-b-'))];
   try {
     // Natively: some progress, then the export text.
