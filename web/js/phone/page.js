@@ -13,9 +13,11 @@ const DISPLAY_FRAME_MS = 17;
 const STILL_DRAWS = 2;
 // Low-power mode (the game's frames further apart than the display's): once the player has not touched
 // the screen for a while, the page wakes and draws at most this often, running every frame owed on each
-// wake; a touch brings every frame back at once.
+// wake; a touch brings every frame back at once. Each wake costs the browser a whole pass over the
+// screen (style, layout, paint, commit, its own look under the screen's middle) however little
+// changed, so a screen nobody touches is brought up to date every two seconds.
 const REST_AFTER_MS = 3000;
-const REST_DRAW_MS = 1000;
+const REST_DRAW_MS = 2000;
 // A screen at rest with the game's frames at the display's rate is looked at every second frame, each
 // wake running both: the first change after a rest shows a frame later, and a touch wakes the page at
 // once.
