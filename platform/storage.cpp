@@ -56,8 +56,11 @@ bool Storage::exists(std::string_view name) const {
 
 std::optional<FileStamp> Storage::stamp(std::string_view name) const {
     if (!validName(name)) return std::nullopt;
+    // In the held directory, where the replaces go, when there is one.
     struct stat st;
-    if (::stat(path(name).c_str(), &st) != 0) return std::nullopt;
+    const int at = held_.fd;
+    if ((at >= 0 ? ::fstatat(at, std::string(name).c_str(), &st, 0) : ::stat(path(name).c_str(), &st)) != 0)
+        return std::nullopt;
     auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
     return FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), uint64_t(st.st_size), ns(st.st_mtim),
                      ns(st.st_ctim)};
@@ -73,9 +76,19 @@ std::optional<std::string> Storage::read(std::string_view name) const {
     return std::move(r.bytes);
 }
 
+void DirHandle::reset() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+int Storage::heldDir() const {
+    if (held_.fd < 0) held_.fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return held_.fd;
+}
+
 bool Storage::syncDir(std::string* error) const {
     int err = fault(IoStep::OpenDir);
-    int dfd = err ? -1 : ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dfd = err ? -1 : heldDir();
     if (dfd < 0) {
         if (!err) err = errno;
         setError(error, std::string(ioStepName(IoStep::OpenDir)) + " " + dir_ + ": " + describe(err));
@@ -83,7 +96,6 @@ bool Storage::syncDir(std::string* error) const {
     }
     err = fault(IoStep::SyncDir);
     if (!err && ::fsync(dfd) != 0) err = errno;
-    ::close(dfd);
     if (err) {
         setError(error, std::string(ioStepName(IoStep::SyncDir)) + " " + dir_ + ": " + describe(err));
         return false;
@@ -97,15 +109,17 @@ bool Storage::replace(std::string_view name, std::string_view bytes, std::string
         log().error("storage: refused to write a file named \"{}\"", name);
         return false;
     }
-    const std::string target = path(name);
-    const std::string tmp = target + ".tmp";
+    // Names relative to the held directory, or whole paths where none could be opened.
+    const std::string tmpName = std::string(name) + ".tmp";
+    int at = heldDir();
+    auto where = [&](const std::string& n) { return at >= 0 ? n : path(n); };
     lastError_ = 0;
     auto failed = [&](IoStep step, int err, bool removeTemp) {
-        if (removeTemp) ::unlink(tmp.c_str());
+        if (removeTemp) ::unlinkat(at >= 0 ? at : AT_FDCWD, where(tmpName).c_str(), 0);
         lastError_ = err;
         std::string msg = std::string(ioStepName(step)) + " failed: " + describe(err) + " (errno " +
                           std::to_string(err) + ")";
-        log().error("storage: replacing {} failed at {}: {} (errno {}); the old file is kept", target,
+        log().error("storage: replacing {} failed at {}: {} (errno {}); the old file is kept", path(name),
                     ioStepName(step), describe(err), err);
         setError(error, std::move(msg));
         return false;
@@ -115,11 +129,20 @@ bool Storage::replace(std::string_view name, std::string_view bytes, std::string
     // sure it has exactly the requested mode from the first byte.
     int err = fault(IoStep::Open);
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
-    int fd = err ? -1 : ::open(tmp.c_str(), flags, mode_t(mode));
+    auto create = [&] {
+        return ::openat(at >= 0 ? at : AT_FDCWD, where(tmpName).c_str(), flags, mode_t(mode));
+    };
+    int fd = err ? -1 : create();
+    // A held directory that was removed since takes no new files: the one now at the path is opened.
+    if (fd < 0 && !err && errno == ENOENT && at >= 0) {
+        held_.reset();
+        at = heldDir();
+        fd = create();
+    }
     // Mostly there is none, and the removal is spared.
     if (fd < 0 && !err && errno == EEXIST) {
-        ::unlink(tmp.c_str());
-        fd = ::open(tmp.c_str(), flags, mode_t(mode));
+        ::unlinkat(at >= 0 ? at : AT_FDCWD, where(tmpName).c_str(), 0);
+        fd = create();
     }
     if (fd < 0) return failed(IoStep::Open, err ? err : errno, false);
 
@@ -146,14 +169,16 @@ bool Storage::replace(std::string_view name, std::string_view bytes, std::string
     if (err) return failed(IoStep::Close, err, true);
 
     err = fault(IoStep::Rename);
-    if (!err && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
+    const int dirAt = at >= 0 ? at : AT_FDCWD;
+    if (!err && ::renameat(dirAt, where(tmpName).c_str(), dirAt, where(std::string(name)).c_str()) != 0)
+        err = errno;
     if (err) return failed(IoStep::Rename, err, true);
 
     // The new file is in place; without the directory flush a power cut may still bring back the old
-    // one, so the caller hears of it.
+    // one, so the caller hears of it. The flush goes to the directory the file went into.
     std::string dirError;
     if (!syncDir(&dirError)) {
-        log().error("storage: {} replaced, but {}", target, dirError);
+        log().error("storage: {} replaced, but {}", path(name), dirError);
         setError(error, dirError);
         lastError_ = EIO;
         return false;
@@ -163,6 +188,8 @@ bool Storage::replace(std::string_view name, std::string_view bytes, std::string
 
 std::string Storage::moveAside(std::string_view name, std::string_view suffix) {
     if (!validName(name) || suffix.find('/') != std::string_view::npos) return {};
+    // The rename goes by path: the flush after it goes to the directory now at the path.
+    held_.reset();
     const std::string from = path(name);
     std::string base = std::string(name) + std::string(suffix);
     std::string to = base;

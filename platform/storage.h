@@ -1,7 +1,9 @@
 #pragma once
 // Private storage: one directory, whole-file reads, and a crash-safe whole-file replace (temporary file
 // in the same directory, flushed, renamed over the old one, directory flushed), so a crash at any
-// instant leaves the old file or the new one, never a mix.
+// instant leaves the old file or the new one, never a mix. A replace keeps the directory open for the
+// next one, which then takes the same steps without walking the path or reopening the directory; one
+// Storage is used by one thread at a time.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,6 +23,20 @@ struct FileStamp {
     uint64_t device = 0, inode = 0, size = 0;
     int64_t modified = 0, changed = 0;  // nanoseconds
     bool operator==(const FileStamp&) const = default;
+};
+
+// A directory held open by a Storage; a copy holds none until it opens its own.
+class DirHandle {
+  public:
+    DirHandle() = default;
+    DirHandle(const DirHandle&) {}
+    DirHandle& operator=(const DirHandle&) {
+        reset();
+        return *this;
+    }
+    ~DirHandle() { reset(); }
+    void reset();  // closes it
+    int fd = -1;
 };
 
 class Storage {
@@ -53,8 +69,12 @@ class Storage {
 
   private:
     int fault(IoStep step) const { return fault_ ? fault_(step) : 0; }
+    // The held directory, opened when none is; -1 when it cannot be opened (missing, or not readable),
+    // and the steps then go by path.
+    int heldDir() const;
     bool syncDir(std::string* error) const;
     std::string dir_;
+    mutable DirHandle held_;
     std::function<int(IoStep)> fault_;
     int lastError_ = 0;
 };

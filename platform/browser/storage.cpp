@@ -56,6 +56,11 @@ std::string describe(int err) {
 
 }  // namespace
 
+// The page has no directories to hold.
+void DirHandle::reset() {
+    fd = -1;
+}
+
 Storage::Storage(std::string dir) : dir_(std::move(dir)) {
     if (dir_.empty()) dir_ = ".";
 }

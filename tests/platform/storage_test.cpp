@@ -187,6 +187,27 @@ TEST(Storage, EverySystemStepIsSwept) {
                                           IoStep::Rename, IoStep::OpenDir, IoStep::SyncDir}));
 }
 
+// A replace keeps its directory open for the next one: a directory removed and made again in between
+// takes the next file, and one removed for good fails it as a missing one does.
+TEST(Storage, ReplacesIntoTheDirectoryNowAtItsPath) {
+    testutil::TempDir tmp;
+    const std::string dir = tmp.path() + "/data";
+    Storage s(dir);
+    ASSERT_TRUE(s.ensureDir());
+    ASSERT_TRUE(s.replace("f", "one"));
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(s.ensureDir());
+    ASSERT_TRUE(s.replace("f", "two"));
+    EXPECT_EQ(s.read("f").value(), "two");
+    EXPECT_EQ(listDir(dir), std::set<std::string>{"f"});
+
+    std::filesystem::remove_all(dir);
+    std::string err;
+    EXPECT_FALSE(s.replace("f", "three", &err));
+    EXPECT_NE(err.find("open"), std::string::npos) << err;
+    EXPECT_EQ(s.lastError(), ENOENT);
+}
+
 TEST(Storage, FailsCleanlyWhenTheDirectoryIsMissing) {
     testutil::TempDir tmp;
     Storage s(tmp.path() + "/missing");
