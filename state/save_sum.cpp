@@ -8,6 +8,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "platform/log.h"
 #include "platform/storage.h"
 #include "state/savs.h"
@@ -96,12 +100,67 @@ SaveCheck checkEntry(const plat::Storage& storage, const Entry& e) {
     return SaveCheck::Differs;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define IDLE_CRC_FOLD 1
+// The same CRC by carry-less multiplication, 64 bytes a round in four lanes folded forward, then folded
+// into one lane and reduced (Barrett); the constants are powers of x modulo the polynomial, reflected.
+// Takes n >= 64 bytes, a multiple of 16, and the register as the table loop keeps it.
+[[gnu::target("pclmul,sse2")]] inline __m128i load16(const unsigned char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// x carried 128 bits forward (the distance k stands for), added to what lies there.
+[[gnu::target("pclmul,sse2")]] inline __m128i fold(__m128i x, __m128i k, __m128i next) {
+    const __m128i lo = _mm_clmulepi64_si128(x, k, 0x00), hi = _mm_clmulepi64_si128(x, k, 0x11);
+    return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
+}
+
+[[gnu::target("pclmul,sse2")]] uint32_t crcFold(const unsigned char* p, size_t n, uint32_t c) {
+    const __m128i k12 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
+    const __m128i k34 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
+    const __m128i k5 = _mm_set_epi64x(0, 0x163cd6124);
+    const __m128i poly = _mm_set_epi64x(0x1f7011641, 0x1db710641);
+    const __m128i low32 = _mm_set_epi32(0, 0, 0, -1);
+    __m128i x0 = _mm_xor_si128(load16(p), _mm_cvtsi32_si128(int(c)));
+    __m128i x1 = load16(p + 16), x2 = load16(p + 32), x3 = load16(p + 48);
+    size_t at = 64;
+    for (; at + 64 <= n; at += 64) {
+        x0 = fold(x0, k12, load16(p + at));
+        x1 = fold(x1, k12, load16(p + at + 16));
+        x2 = fold(x2, k12, load16(p + at + 32));
+        x3 = fold(x3, k12, load16(p + at + 48));
+    }
+    x0 = fold(fold(fold(x0, k34, x1), k34, x2), k34, x3);
+    for (; at + 16 <= n; at += 16) x0 = fold(x0, k34, load16(p + at));
+    // 128 bits to 64, to 32, then the remainder.
+    x0 = _mm_xor_si128(_mm_clmulepi64_si128(x0, k34, 0x10), _mm_srli_si128(x0, 8));
+    x0 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x0, low32), k5, 0x00), _mm_srli_si128(x0, 4));
+    __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x0, low32), poly, 0x10);
+    t = _mm_clmulepi64_si128(_mm_and_si128(t, low32), poly, 0x00);
+    return uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(_mm_xor_si128(x0, t), 4)));
+}
+
+bool canFold() {
+    static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
+    return can;
+}
+#endif
+
 }  // namespace
 
 uint32_t saveChecksum(std::string_view bytes) {
     auto p = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t n = bytes.size();
     uint32_t c = 0xFFFFFFFFu;
+#ifdef IDLE_CRC_FOLD
+    // A whole save is kilobytes: most of it goes through the folds, the last few bytes the tables.
+    if (n >= 64 && canFold()) {
+        const size_t whole = n & ~size_t(15);
+        c = crcFold(p, whole, c);
+        p += whole;
+        n -= whole;
+    }
+#endif
     for (; n >= 8; p += 8, n -= 8) {
         const uint32_t lo = load32(p) ^ c, hi = load32(p + 4);
         c = kCrc[7][lo & 0xFF] ^ kCrc[6][(lo >> 8) & 0xFF] ^ kCrc[5][(lo >> 16) & 0xFF] ^ kCrc[4][lo >> 24] ^

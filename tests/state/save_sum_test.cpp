@@ -21,7 +21,8 @@ using statetest::TempDir;
 TEST(SaveSum, ChecksumIsTheCommonCrc32) {
     EXPECT_EQ(game::saveChecksum(""), 0u);
     EXPECT_EQ(game::saveChecksum("123456789"), 0xCBF43926u);
-    // Word-at-a-time against one bit at a time, for every tail length and start offset of the words.
+    // Against one bit at a time, for every tail length and start offset of the words, and past the
+    // lengths where the wide folds take over.
     auto bitwise = [](std::string_view s) {
         uint32_t c = 0xFFFFFFFFu;
         for (unsigned char b : s) {
@@ -31,7 +32,7 @@ TEST(SaveSum, ChecksumIsTheCommonCrc32) {
         return ~c;
     };
     std::string bytes;
-    for (int i = 0; i < 80; ++i) bytes += char((i * 151 + 7) & 0xFF);
+    for (int i = 0; i < 300; ++i) bytes += char((i * 151 + 7 + i / 256) & 0xFF);
     for (size_t from = 0; from < 9; ++from)
         for (size_t len = 0; from + len <= bytes.size(); ++len) {
             const std::string_view part = std::string_view(bytes).substr(from, len);
