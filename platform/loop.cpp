@@ -27,6 +27,7 @@ void Loop::advanceSeconds(double s) {
 }
 
 int64_t Loop::ticksToNextEvent() const {
+    if (kTicksPerSecond / fps_ > kStepTicks) return ticksToNextFrame();
     int64_t nextStep = (steps_ + 1) * kStepTicks;
     return std::min(nextStep - now_, ticksToNextFrame());
 }

@@ -43,7 +43,9 @@ class Loop {
     void cancelTimer(TimerId id);
     void cancelOwner(const void* owner);
     size_t timerCount() const { return timers_.size(); }
-    // Ticks until the next scheduled thing (step, frame) from now: used by the real-time host.
+    // Ticks until the real-time host must next wake: the next step or frame. Frames further apart
+    // than steps (low-power mode) take the steps due before them on their own wake, since nothing a
+    // step does shows before the next frame and the steps still run one by one, in order.
     int64_t ticksToNextEvent() const;
     // Ticks until the next frame from now: what a host that draws only on frames waits for.
     int64_t ticksToNextFrame() const;

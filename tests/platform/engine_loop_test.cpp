@@ -32,6 +32,25 @@ TEST(Loop, StepsFramesAndTicksLineUp) {
     EXPECT_EQ(loop.frames(), 90);
 }
 
+TEST(Loop, HostWakesForStepsOnlyWhileFramesComeAsOften) {
+    // From each tick: the ticks to the next wake; steps fall every 6 ticks.
+    struct Case {
+        int fps;
+        int64_t at;
+        int64_t wake;
+    } cases[] = {
+        {60, 0, 5},  {60, 5, 1},  {60, 6, 4},  {60, 29, 1},  {50, 0, 6},  {50, 6, 6},
+        {15, 0, 20}, {15, 6, 14}, {15, 19, 1}, {15, 20, 20}, {1, 0, 300}, {1, 299, 1},
+    };
+    for (const Case& c : cases) {
+        TempEngine e;
+        auto& loop = e->loop();
+        loop.setTargetFps(c.fps);
+        loop.advanceTicks(c.at);
+        EXPECT_EQ(loop.ticksToNextEvent(), c.wake) << c.fps << " fps at tick " << c.at;
+    }
+}
+
 TEST(Loop, StepRunsBeforeTheFrameOfTheSameInstant) {
     std::vector<std::string> log;
     TempEngine e;
