@@ -32,15 +32,23 @@ void Audio::playMusic(std::string clip) {
     ++version_;
 }
 
-void Audio::playOneShot(std::string clip) {
+void Audio::playOneShot(std::string_view clip) {
     if (effects_.mute || clip.empty()) return;
-    if (oneShots_.size() >= kMaxPendingOneShots) oneShots_.erase(oneShots_.begin());
-    oneShots_.push_back(std::move(clip));
+    if (oneShots_.empty()) oneShots_.resize(kMaxPendingOneShots);
+    size_t slot = oneShotHead_;
+    if (oneShotCount_ < kMaxPendingOneShots)
+        slot = (oneShotHead_ + oneShotCount_++) % kMaxPendingOneShots;
+    else
+        oneShotHead_ = (oneShotHead_ + 1) % kMaxPendingOneShots;  // the oldest gives way
+    oneShots_[slot].assign(clip);
 }
 
 std::vector<std::string> Audio::takeOneShots() {
     std::vector<std::string> out;
-    out.swap(oneShots_);
+    out.reserve(oneShotCount_);
+    for (size_t i = 0; i < oneShotCount_; ++i)
+        out.push_back(std::move(oneShots_[(oneShotHead_ + i) % kMaxPendingOneShots]));
+    oneShotHead_ = oneShotCount_ = 0;
     return out;
 }
 

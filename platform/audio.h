@@ -3,6 +3,7 @@
 // client plays what this describes; headless runs only keep the state.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -30,14 +31,17 @@ class Audio {
     void setEffectsVolume(float v);
     void playMusic(std::string clip);
     // A one-shot effect on the effects player (skipped while it is muted).
-    void playOneShot(std::string clip);
+    void playOneShot(std::string_view clip);
     // One-shots since the last take, for the web view.
     std::vector<std::string> takeOneShots();
     uint64_t version() const { return version_; }
 
   private:
     AudioPlayer music_, effects_;
+    // The one-shots not yet taken, oldest first from oneShotHead_: a ring of the most recent ones,
+    // whose slots keep their buffers, since nobody takes them in a headless run and every tap plays one.
     std::vector<std::string> oneShots_;
+    size_t oneShotHead_ = 0, oneShotCount_ = 0;
     uint64_t version_ = 0;
 };
 

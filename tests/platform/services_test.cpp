@@ -54,7 +54,11 @@ TEST(Audio, VolumesAreClampedAndMutedEffectsAreSkipped) {
     auto kept = a.takeOneShots();
     ASSERT_FALSE(kept.empty());
     EXPECT_LT(kept.size(), 1000u);
-    EXPECT_EQ(kept.back(), "s999");
+    // The latest, oldest first; a take after that holds only what came since.
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i], "s" + std::to_string(1000 - kept.size() + i));
+    a.playOneShot("sound/hit");
+    a.playOneShot("sound/coin");
+    EXPECT_EQ(a.takeOneShots(), (std::vector<std::string>{"sound/hit", "sound/coin"}));
 }
 
 TEST(NullServices, AnswerUnavailableThroughTheMainThreadQueue) {
