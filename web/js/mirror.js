@@ -43,6 +43,8 @@ export class Mirror {
     this.dirty = new Set();
     this.queued = false;
     this.spoken = new Map(); // node id -> {text, size} last seen on a spoken line
+    // Controls last named by their own captions or names, which no label beside them changes.
+    this.captioned = new Set();
     this.lastLift = -Infinity; // when a pointer last went up
     this.live = document.createElement('div');
     this.live.id = 'a11y-live';
@@ -64,6 +66,7 @@ export class Mirror {
     this.view.reset();
     this.dirty.clear();
     this.spoken.clear();
+    this.captioned.clear();
   }
 
   added(n) {
@@ -76,6 +79,7 @@ export class Mirror {
     for (const g of gone) {
       this.dirty.delete(g.id);
       this.spoken.delete(g.id);
+      this.captioned.delete(g.id);
     }
     const parent = this.model?.get(n.p);
     if (parent) this.touched(parent, { kids: true });
@@ -114,16 +118,20 @@ export class Mirror {
         if (kid && isControl(kid)) this.mark(kid);
       }
     if (all || 'tx' in fields || 'a' in fields || fields.kids) {
-      // A caption names every control above it; a label names the caption-less controls beside it or
-      // beside its box (a card's name beside the card's button).
+      // A caption names the control it is in; a label names the caption-less controls beside it or
+      // beside its box (a card's name beside the card's button). A control's own texts stop at the
+      // controls inside it, so nothing above the nearest control can hear of this change.
       let depth = 0;
       for (let p = this.model?.get(n.p); p; p = this.model.get(p.p), depth++) {
-        if (isControl(p)) this.mark(p);
         if (depth < 2)
           for (const k of p.kids) {
             const kid = this.model.get(k);
-            if (kid && kid !== n && isControl(kid)) this.mark(kid);
+            if (kid && kid !== n && isControl(kid) && !this.captioned.has(k)) this.mark(kid);
           }
+        if (isControl(p)) {
+          this.mark(p);
+          break;
+        }
       }
     }
     if (SPOKEN.has(n.n) && n.tx && (all || 'tx' in fields)) this.speak(n);
@@ -191,9 +199,12 @@ export class Mirror {
   // beside it in its row (a card's name and level, after what a button does); else a node name that
   // reads as Chinese.
   nameOf(n) {
-    const own = this.texts(n, true).join(' ');
-    if (own) return own;
-    if (NAMES[n.n]) return NAMES[n.n];
+    const own = this.texts(n, true).join(' ') || NAMES[n.n];
+    if (own) {
+      this.captioned.add(n.id);
+      return own;
+    }
+    this.captioned.delete(n.id);
     const parent = this.model?.get(n.p);
     const beside = [];
     let labelled = false;

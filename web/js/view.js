@@ -229,6 +229,18 @@ export class View {
 
   image(el, n) {
     const im = this.layer(el, 'im', 'im');
+    // The same picture in the same tint: only how much of it shows can have changed (a health bar),
+    // and the picture is left as it is drawn.
+    const look = `${n.im.sp}|${n.im.c}`;
+    if (im.look !== look) {
+      im.look = look;
+      this.picture(im, n);
+    }
+    const f = Math.max(0, Math.min(1, n.im.f));
+    im.style.clipPath = f < 1 ? `inset(0 ${((1 - f) * 100).toFixed(3)}% 0 0)` : '';
+  }
+
+  picture(im, n) {
     const tint = rgba(n.im.c);
     const entry = this.sprites.resolve(n.im.sp);
     im.className = 'im';
@@ -273,8 +285,6 @@ export class View {
     }
     if (n.im.sp) im.style.opacity = String(tint[3] / 255);
     else im.style.opacity = '';
-    const f = Math.max(0, Math.min(1, n.im.f));
-    im.style.clipPath = f < 1 ? `inset(0 ${((1 - f) * 100).toFixed(3)}% 0 0)` : '';
   }
 
   text(el, n) {
@@ -288,10 +298,20 @@ export class View {
     box.style.fontSize = readable(size);
     box.style.justifyContent = ALIGN[t.al] ?? 'center';
     box.style.textAlign = TEXT_ALIGN[t.al] ?? 'center';
+    if (box.shows === t.s) return;
+    box.shows = t.s;
+    // Plain text that was plain text: the words change in place, with no new elements to style.
+    if (runs.length === 1 && !runs[0].color && box.plain) {
+      box.plain.data = runs[0].text;
+      return;
+    }
     const inner = document.createElement('span');
+    box.plain = null;
     for (const run of runs) {
       if (!run.color) {
-        inner.appendChild(document.createTextNode(run.text));
+        const words = document.createTextNode(run.text);
+        if (runs.length === 1) box.plain = words;
+        inner.appendChild(words);
       } else {
         const s = document.createElement('span');
         s.style.color = run.color;
