@@ -60,15 +60,23 @@ async function loadFiles(db) {
 }
 
 // Transactions on one store run in the order they were made, so the files on disk follow the game's
-// order of writes.
+// order of writes. The changes of one turn of the page (an autosave writes its checksum and then the
+// save) go in one transaction: each stays whole, they land together, and the disk is flushed once.
 function keeper(db) {
+  let pending = null; // this turn's transaction, until it is committed
   const run = (fn) => {
-    const tx = db.transaction(STORE, 'readwrite', { durability: 'strict' });
-    fn(tx.objectStore(STORE));
-    // Committed now, not when the page next yields: the last save of a page being left is written
-    // before the page goes.
-    tx.commit?.();
-    tx.onerror = () => console.error('keeping a file failed:', tx.error);
+    if (!pending) {
+      const tx = db.transaction(STORE, 'readwrite', { durability: 'strict' });
+      tx.onerror = () => console.error('keeping a file failed:', tx.error);
+      pending = tx;
+      // Committed as this turn ends, not when the page next yields: the last save of a page being
+      // left is written before the page goes.
+      queueMicrotask(() => {
+        pending = null;
+        tx.commit?.();
+      });
+    }
+    fn(pending.objectStore(STORE));
   };
   return {
     put: (name, bytes) => run((s) => s.put(bytes, name)),
