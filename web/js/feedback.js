@@ -18,15 +18,33 @@ const COIN_EVERY_MS = 1500; // gold changes with every hit; the coin pulses at m
 // a moving picture on every frame.
 const SHAKE_EVERY_MS = 500;
 
+// What moves by itself on the battle screen (the floating numbers' rise, a number's pop, a target's
+// shake) moves in steps on one beat shared by all of them: a screen whose moving parts all change on
+// the same display frame draws nothing on the frames between, where smooth motion, or steps out of
+// phase, had the compositor draw every frame. Five display frames at 60 Hz; style.css's --beat.
+export const BEAT_MS = 1000 / 12;
+export const onBeat = (t) => Math.floor(t / BEAT_MS) * BEAT_MS;
+
 function number(text) {
   const m = /-?\d+(\.\d+)?/.exec(text || '');
   return m ? Number(m[0]) : NaN;
 }
 
-// Plays a CSS animation class on an element once; a run already playing is left to finish.
-function play(el, cls, lastsMs = 1000) {
+// Stepped animations started since the page last yielded: each is put on the beat once their styles
+// are computed, all in one style pass.
+const unbeaten = [];
+function putOnBeat() {
+  const t = onBeat(document.timeline.currentTime ?? performance.now());
+  for (const [el, cls] of unbeaten.splice(0))
+    for (const a of el.getAnimations()) if (a.animationName === cls) a.startTime = t;
+}
+
+// Plays a CSS animation class on an element once; a run already playing is left to finish. One that
+// moves in steps (`stepped`) starts on the beat.
+function play(el, cls, lastsMs = 1000, stepped = false) {
   if (!el || el.classList.contains(cls)) return;
   el.classList.add(cls);
+  if (stepped && unbeaten.push([el, cls]) === 1) queueMicrotask(putOnBeat);
   // Its own end, not one of an animation inside it (a shaken picture inside a bobbing boss).
   const end = (e) => {
     if (e.target !== el) return;
@@ -66,12 +84,12 @@ export class Feedback {
     const target = HIT_TARGETS[parentEl.dataset.name];
     const struck = target && parentEl.parentElement?.querySelector(`[data-name="${target}"]`);
     if (!struck) return null;
-    play(el, 'pop');
+    play(el, 'pop', 1000, true);
     const im = struck.querySelector(':scope > .w > .im');
     const t = performance.now();
     if (im && !(t - im.shakenAt < SHAKE_EVERY_MS)) {
       im.shakenAt = t;
-      play(im, 'shake');
+      play(im, 'shake', 1000, true);
     }
     if (struck.classList.contains('anim')) play(struck, 'bob', BOB_MS + 200);
     return struck;

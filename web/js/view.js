@@ -3,7 +3,7 @@
 // tall as the screen's shape asks (main.js): heights and vertical positions stretch by --ky, widths and
 // text sizes do not, so a taller phone gets taller screens rather than empty bars.
 import { parseRichText, cssColor, rgba } from './richtext.js';
-import { Feedback, STRUCK } from './feedback.js';
+import { BEAT_MS, Feedback, STRUCK, onBeat } from './feedback.js';
 import { iconUrl, placeholderHue } from './sprites.js';
 import { fittedSize } from './text_fit.js';
 
@@ -203,7 +203,7 @@ export class View {
 
   // A drifting node (a floating number) moves from where it was placed at the game's velocity, by the
   // browser's own animation on the compositor, so its frames need neither a message nor a layout; each
-  // new placement or showing starts it again from there.
+  // new placement or showing starts it again from there. It moves a step on each beat.
   drift(el, n) {
     el.drift?.cancel();
     el.drift = null;
@@ -211,7 +211,12 @@ export class View {
     if ((!vx && !vy) || !n.a || (n.n === FLOATING && lessMotion?.matches)) return;
     const ky = Number(document.documentElement.style.getPropertyValue('--ky')) || 1;
     const to = `${vx * DRIFT_S}px ${vy * DRIFT_S * ky}px`;
-    el.drift = el.animate([{ translate: '0 0' }, { translate: to }], { duration: DRIFT_S * 1000, fill: 'forwards' });
+    el.drift = el.animate([{ translate: '0 0' }, { translate: to }], {
+      duration: DRIFT_S * 1000,
+      fill: 'forwards',
+      easing: `steps(${Math.round((DRIFT_S * 1000) / BEAT_MS)})`,
+    });
+    el.drift.startTime = onBeat(document.timeline.currentTime ?? performance.now());
   }
 
   layer(el, key, cls) {
