@@ -21,6 +21,12 @@ const REST_DRAW_MS = 2000;
 // A screen at rest with the game's frames at the display's rate is looked at every second frame, each
 // wake running both: the first change after a rest shows a frame later, and a touch wakes the page at
 // once.
+// The game's frames at the display's rate: once the screen has gone a second untouched, the page wakes
+// by a timer on every second frame and draws both at once, so the battle's steady changes make no
+// display frame of their own in between; a touch brings every frame back at once. A wake asks for the
+// first frame more than one frame off, which is the second one (at least 30 draws a second).
+const SLOW_AFTER_MS = 1000;
+const SLOW_DRAW_MS = DISPLAY_FRAME_MS + 1;
 const STORE = 'files';
 
 function openDb() {
@@ -153,7 +159,7 @@ export class ModuleConnection {
   // done, and draws every frame again.
   touch() {
     const now = performance.now();
-    const wake = this.resting(now) || this.still >= STILL_DRAWS;
+    const wake = this.resting(now) || this.slow(now) || this.still >= STILL_DRAWS;
     this.touched = now;
     if (!wake || !this.wake || this.waking) return;
     this.waking = true;
@@ -169,18 +175,25 @@ export class ModuleConnection {
     return this.sparse && now - this.touched >= REST_AFTER_MS;
   }
 
+  // The game's rate changes only by a setting, which takes a touch: while slow, `sparse` holds.
+  slow(now) {
+    return !this.sparse && now - this.touched >= SLOW_AFTER_MS;
+  }
+
   // One wake of the game: what is due runs, what changed is drawn, and the next wake is set. Frames
   // that change the screen are drawn on the display's own beat; a screen at rest (on every second
   // frame), or frames further apart than the display's (low-power mode), wake by a timer when a frame
-  // is due, so no display frame is made for nothing. A hidden page sleeps until it shows again.
+  // is due, so no display frame is made for nothing; an untouched screen at the display's rate draws at
+  // half of it, by a timer. A hidden page sleeps until it shows again.
   run(now) {
     this.wake = null;
     if (document.visibilityState !== 'visible') return;
     const resting = this.resting(now);
-    const wait = this.game.frame(now, resting ? REST_DRAW_MS : 0);
-    if (!resting) this.sparse = wait > DISPLAY_FRAME_MS;
+    const slow = this.slow(now);
+    const wait = this.game.frame(now, resting ? REST_DRAW_MS : slow ? SLOW_DRAW_MS : 0);
+    if (!resting && !slow) this.sparse = wait > DISPLAY_FRAME_MS;
     this.still = this.game.draw() ? 0 : this.still + 1;
-    if (wait < DISPLAY_FRAME_MS && this.still < STILL_DRAWS) {
+    if (!slow && wait < DISPLAY_FRAME_MS && this.still < STILL_DRAWS) {
       const id = requestAnimationFrame((t) => this.run(t));
       this.wake = () => cancelAnimationFrame(id);
     } else {
