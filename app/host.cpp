@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <random>
 
@@ -18,6 +19,7 @@
 #include "app/driver.h"
 #include "app/record_access.h"
 #include "app/share_dir.h"
+#include "app/wake.h"
 #include "app/web_test_scene.h"
 #include "app/web_view.h"
 #include "platform/datetime.h"
@@ -33,9 +35,12 @@ namespace {
 
 std::atomic<bool> gStop{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
+std::atomic<Wake*> gWake{nullptr};  // the real-time host's sleep, cut short by a stop signal
+static_assert(std::atomic<Wake*>::is_always_lock_free, "the signal handler reads it");
 
 extern "C" void onStopSignal(int) {
     gStop.store(true);
+    if (Wake* w = gWake.load()) w->notify();
 }
 
 void installSignals() {
@@ -68,9 +73,14 @@ bool flagIs(const std::string& arg, const std::string& flag) {
            (arg.size() > flag.size() && arg.compare(0, flag.size(), flag) == 0 && arg[flag.size()] == '=');
 }
 
+// Low-power mode with no word from any tab for this long: the host wakes at most once a second and
+// runs every frame owed on that wake, as the phone page does; the tabs' input wakes it at once.
+constexpr auto kRestAfter = std::chrono::seconds(3);
+constexpr int64_t kRestWakeTicks = plat::Loop::kTicksPerSecond;
+
 // Real time: the loop follows a steady clock, frames at the engine's cap, and sleeps until the next
-// step or frame is due.
-void runRealTime(plat::Engine& engine) {
+// step or frame is due. `afterFrames` runs after the last frame of each wake, once for all of them.
+void runRealTime(plat::Engine& engine, Wake& wake, std::function<void()> afterFrames) {
     using Clock = std::chrono::steady_clock;
     plat::Loop& loop = engine.loop();
     // After a stall (a suspended machine, a debugger) the loop skips ahead instead of replaying every
@@ -82,31 +92,43 @@ void runRealTime(plat::Engine& engine) {
         return origin + std::chrono::duration_cast<std::chrono::nanoseconds>(t - start).count() *
                             plat::Loop::kTicksPerSecond / 1'000'000'000;
     };
+    int64_t wakeEnd = 0;  // the tick this wake runs to
+    if (afterFrames)
+        engine.setFrameEndListener([&] {
+            if (loop.ticks() + loop.ticksToNextFrame() > wakeEnd) afterFrames();
+        });
+    Clock::time_point heard = start;  // the tabs' last input
+    int64_t owed = 0;                 // ticks planned to run on this wake, past the catch-up
     while (!engine.quitRequested()) {
         if (gStop.load()) {
             plat::log().info("stop signal: saving and quitting");
             game::saveAndQuit(engine);
             break;
         }
-        int64_t behind = tickAt(Clock::now()) - loop.ticks();
-        if (behind > kMaxCatchUpTicks) {
-            origin -= behind - kMaxCatchUpTicks;
-            behind = kMaxCatchUpTicks;
+        const Clock::time_point now = Clock::now();
+        if (wake.take()) heard = now;
+        int64_t behind = tickAt(now) - loop.ticks();
+        const int64_t cap = kMaxCatchUpTicks + owed;
+        owed = 0;
+        if (behind > cap) {
+            origin -= behind - cap;
+            behind = cap;
         }
+        wakeEnd = loop.ticks() + behind;
         // Each component, timer and posted job already stops its own failures; this catches the rest
         // (a destroy handler, a scene's start-up) so that the game plays on.
         if (behind > 0) plat::guarded("a frame of the real-time host", [&] { loop.advanceTicks(behind); });
         if (engine.quitRequested()) break;
-        const int64_t due = loop.ticks() + loop.ticksToNextEvent();
-        const auto wake =
-            start + std::chrono::nanoseconds((due - origin) * 1'000'000'000 / plat::Loop::kTicksPerSecond);
-        const auto wait = wake - Clock::now();
-        if (wait > std::chrono::nanoseconds(0)) {
-            auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
-            timespec ts{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
-            nanosleep(&ts, nullptr);  // a signal cuts it short; the loop then sees the flag
+        int64_t next = loop.ticksToNextEvent();
+        if (loop.stepsWaitForFrames() && Clock::now() - heard >= kRestAfter) {
+            next = loop.ticksToFrameAtLeast(kRestWakeTicks);
+            owed = next;
         }
+        const int64_t due = loop.ticks() + next;
+        wake.sleepUntil(
+            start + std::chrono::nanoseconds((due - origin) * 1'000'000'000 / plat::Loop::kTicksPerSecond));
     }
+    engine.setFrameEndListener(nullptr);
 }
 
 }  // namespace
@@ -272,10 +294,11 @@ int runGame(int argc, char** argv) {
     wv.assetsRoot = config.assetsRoot.empty() ? share + "/assets" : config.assetsRoot;
     if (!std::filesystem::is_regular_file(wv.webRoot + "/index.html"))
         plat::log().warn("web view: no browser client in {}; install the game or set web.root", wv.webRoot);
+    Wake wake;
+    wv.onInput = [&wake] { wake.notify(); };
     WebView web(engine, wv);
     bool webUp = web.start(&error);
     if (webUp) {
-        engine.setFrameEndListener([&web] { web.pump(); });
         std::cout << "idle-game: open " << web.address() << " in a browser" << std::endl;
         // idle-services serves the phone build at the root of the address the game logs in through.
         if (!config.game.servicesUrl.empty()) {
@@ -288,8 +311,9 @@ int runGame(int argc, char** argv) {
         std::cout << "idle-game: the web view could not start (" << error
                   << "); the game runs on without it, Ctrl+C saves and quits" << std::endl;
     }
-    runRealTime(engine);
-    engine.setFrameEndListener(nullptr);
+    gWake.store(&wake);
+    runRealTime(engine, wake, webUp ? std::function<void()>([&web] { web.pump(); }) : nullptr);
+    gWake.store(nullptr);
     if (webUp) web.stop();
     return 0;
 }

@@ -215,23 +215,35 @@ struct Server::State {
     uint64_t sharedCount = 0;                               // its messages so far
 
     void push(SessionId id, std::string msg) {
-        std::lock_guard lock(mutex);
-        if (inbound.messages.size() >= opt.maxInboxMessages) {
-            if (!inboxFullLogged)
-                plat::log().warn("web view: input arrives faster than the game takes it; dropping");
-            inboxFullLogged = true;
-            return;
+        {
+            std::lock_guard lock(mutex);
+            if (inbound.messages.size() >= opt.maxInboxMessages) {
+                if (!inboxFullLogged)
+                    plat::log().warn("web view: input arrives faster than the game takes it; dropping");
+                inboxFullLogged = true;
+                return;
+            }
+            inboxFullLogged = false;
+            inbound.messages.emplace_back(id, std::move(msg));
         }
-        inboxFullLogged = false;
-        inbound.messages.emplace_back(id, std::move(msg));
+        heard();
     }
     void opened(SessionId id) {
-        std::lock_guard lock(mutex);
-        inbound.opened.push_back(id);
+        {
+            std::lock_guard lock(mutex);
+            inbound.opened.push_back(id);
+        }
+        heard();
     }
     void closed(SessionId id) {
-        std::lock_guard lock(mutex);
-        inbound.closed.push_back(id);
+        {
+            std::lock_guard lock(mutex);
+            inbound.closed.push_back(id);
+        }
+        heard();
+    }
+    void heard() {
+        if (opt.onInbound) opt.onInbound();
     }
 };
 

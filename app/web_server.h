@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ struct ServerOptions {
     size_t maxInboxMessages = 4096;    // waiting for the main thread, all tabs together
     // A tab heard nothing from for this long is pinged, and closed when still silent as long again.
     std::chrono::milliseconds quietBeforePing{150000};
+    // Called on the server thread whenever a tab opened, closed or sent something for take().
+    std::function<void()> onInbound;
 };
 
 using SessionId = uint64_t;

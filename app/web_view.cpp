@@ -209,6 +209,7 @@ bool WebView::start(std::string* error) {
     }
     so.webRoot = m.options.webRoot;
     so.assetsRoot = m.options.assetsRoot;
+    so.onInbound = m.options.onInput;
     so.token = m.options.token.empty() ? randomToken() : m.options.token;
     m.options.token = so.token;
     m.host = so.host;

@@ -1,6 +1,8 @@
 #pragma once
 // The web view: serves web/ and one WebSocket per browser tab, streaming the node tree (whole on
-// connect, then once per changed frame only what changed) and taking input events by node id.
+// connect, then once per changed frame, or per wake of the host that ran several, only what changed)
+// and taking input events by node id.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,9 @@ struct WebViewOptions {
     std::string webRoot;                    // folder with the browser client
     std::string assetsRoot;                 // folder with assets/ (sprite table, sounds)
     std::string token;                      // empty: a random one is made
+    // Called on the server thread whenever there is input for pump() (a tab's message, a tab come or
+    // gone), so that a host asleep can wake for it.
+    std::function<void()> onInput;
 };
 
 class WebView {

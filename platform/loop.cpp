@@ -27,13 +27,19 @@ void Loop::advanceSeconds(double s) {
 }
 
 int64_t Loop::ticksToNextEvent() const {
-    if (kTicksPerSecond / fps_ > kStepTicks) return ticksToNextFrame();
+    if (stepsWaitForFrames()) return ticksToNextFrame();
     int64_t nextStep = (steps_ + 1) * kStepTicks;
     return std::min(nextStep - now_, ticksToNextFrame());
 }
 
 int64_t Loop::ticksToNextFrame() const {
     return nextFrame_ > now_ ? nextFrame_ - now_ : kTicksPerSecond / fps_;
+}
+
+int64_t Loop::ticksToFrameAtLeast(int64_t least) const {
+    const int64_t first = ticksToNextFrame(), interval = kTicksPerSecond / fps_;
+    if (least <= first) return first;
+    return first + (least - first + interval - 1) / interval * interval;
 }
 
 void Loop::advanceTicks(int64_t ticks) {

@@ -47,8 +47,11 @@ class Loop {
     // than steps (low-power mode) take the steps due before them on their own wake, since nothing a
     // step does shows before the next frame and the steps still run one by one, in order.
     int64_t ticksToNextEvent() const;
+    bool stepsWaitForFrames() const { return kTicksPerSecond / fps_ > kStepTicks; }
     // Ticks until the next frame from now: what a host that draws only on frames waits for.
     int64_t ticksToNextFrame() const;
+    // Ticks until the first frame due `least` ticks from now or later.
+    int64_t ticksToFrameAtLeast(int64_t least) const;
 
   private:
     struct Timer {

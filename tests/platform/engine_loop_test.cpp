@@ -51,6 +51,24 @@ TEST(Loop, HostWakesForStepsOnlyWhileFramesComeAsOften) {
     }
 }
 
+TEST(Loop, FirstFrameAtLeastSoFarOff) {
+    struct Case {
+        int fps;
+        int64_t at, least, ticks;
+    } cases[] = {
+        {15, 0, 0, 20},    {15, 0, 20, 20}, {15, 0, 21, 40},   {15, 0, 300, 300},
+        {15, 7, 300, 313}, {15, 20, 1, 20}, {60, 0, 300, 300}, {60, 3, 10, 12},
+    };
+    for (const Case& c : cases) {
+        TempEngine e;
+        auto& loop = e->loop();
+        loop.setTargetFps(c.fps);
+        loop.advanceTicks(c.at);
+        EXPECT_EQ(loop.ticksToFrameAtLeast(c.least), c.ticks)
+            << c.fps << " fps, " << c.least << " from " << c.at;
+    }
+}
+
 TEST(Loop, StepRunsBeforeTheFrameOfTheSameInstant) {
     std::vector<std::string> log;
     TempEngine e;
