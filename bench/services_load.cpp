@@ -7,7 +7,8 @@
 //
 // Storage: SQLite in a temporary directory; set IDLE_BENCH_STORAGE_URL=postgresql://… to load a
 // PostgreSQL database instead (its raw rate is measured in the same database), where the load also
-// runs against two instances sharing it.
+// runs against two instances sharing it. IDLE_BENCH_SERVICES_BIN names another idle-services to load,
+// so that two builds can be measured one after the other on the same machine.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <libpq-fe.h>
@@ -166,9 +167,10 @@ struct Server {
 
 Server startServer(const std::string& dataDir, const std::string& url) {
     const std::string log = dataDir + "/services.log";
+    const char* other = std::getenv("IDLE_BENCH_SERVICES_BIN");
     std::vector<std::string> args = {
-        IDLE_SERVICES_BIN, "--data-dir", dataDir, "--set", "listen.save=127.0.0.1:0", "--set",
-        "listen.http=127.0.0.1:0",
+        other && *other ? other : IDLE_SERVICES_BIN, "--data-dir", dataDir, "--set",
+        "listen.save=127.0.0.1:0", "--set", "listen.http=127.0.0.1:0",
         // A load test may raise the per-address guards: every client is 127.0.0.1.
         "--set", "limits.requests_per_minute=100000000", "--set", "limits.max_connections_per_address=100000",
         "--set", "security.hash_queue=1000"};

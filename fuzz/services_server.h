@@ -24,6 +24,7 @@
 #include "services/accounts.h"
 #include "services/context.h"
 #include "services/http_server.h"
+#include "services/network_threads.h"
 #include "services/password.h"
 #include "services/save_server.h"
 #include "services/store.h"
@@ -43,8 +44,7 @@ class ServicesInProcess {
           store_([] { return svc::openStore("", scratchDir()); }, 1, [](const std::string&) {}),
           saveRate_(store_, config_.requestsPerMinute),
           hashPool_(1, 64),
-          log_("fuzz", std::make_shared<spdlog::sinks::null_sink_mt>()),
-          work_(io_.get_executor()) {
+          log_("fuzz", std::make_shared<spdlog::sinks::null_sink_mt>()) {
         svc::initCrypto();
         std::string error;
         if (!store_.start(error)) finding("services: the store does not open", error);
@@ -98,8 +98,7 @@ class ServicesInProcess {
     spdlog::logger log_;
     std::unique_ptr<svc::Accounts> accounts_;
     std::unique_ptr<svc::ServerContext> ctx_;
-    boost::asio::io_context io_;
-    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+    svc::NetworkThreads io_{1};
     std::unique_ptr<svc::SaveListener> save_;
     std::unique_ptr<svc::HttpListener> http_;
     std::thread thread_;

@@ -103,7 +103,7 @@ const std::vector<Setting>& settings() {
         t.push_back(intSetting("security.login_cache_seconds", &ServicesConfig::loginCacheSeconds, 0, 86400));
         t.push_back(
             intSetting("security.login_cache_entries", &ServicesConfig::loginCacheEntries, 0, 10000000));
-        t.push_back(intSetting("limits.io_threads", &ServicesConfig::ioThreads, 1, 256));
+        t.push_back(intSetting("limits.io_threads", &ServicesConfig::ioThreads, 0, 256));
         t.push_back(intSetting("limits.max_connections", &ServicesConfig::maxConnections, 1, 1000000));
         t.push_back(intSetting("limits.max_connections_per_address",
                                &ServicesConfig::maxConnectionsPerAddress, 1, 1000000));

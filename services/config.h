@@ -37,7 +37,7 @@ struct ServicesConfig {
     int loginCacheEntries = 10000;
 
     // [limits]
-    int ioThreads = 2;
+    int ioThreads = 0;  // 0: one per core the process may run on
     int maxConnections = 1024;  // per listener, like the cap per address
     int maxConnectionsPerAddress = 64;
     int unservedGraceMs = 2000;

@@ -387,8 +387,8 @@ Listener::Open opener(ServerContext& ctx, asio::ssl::context* tls, const std::st
 
 }  // namespace
 
-HttpListener::HttpListener(asio::io_context& io, ServerContext& ctx, asio::ssl::context* tls,
+HttpListener::HttpListener(NetworkThreads& threads, ServerContext& ctx, asio::ssl::context* tls,
                            const std::string& phoneFolder)
-    : Listener(io, ctx, ctx.connections.http, opener(ctx, tls, phoneFolder)) {}
+    : Listener(threads, ctx, ctx.connections.http, opener(ctx, tls, phoneFolder)) {}
 
 }  // namespace svc

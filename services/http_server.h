@@ -14,7 +14,6 @@
 //
 // Pages of the origins that origins.h allows may fetch /time and the stand-ins (CORS, with preflight)
 // and open the WebSocket; other origins get no CORS headers and a 403 at the upgrade.
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>
 
 #include "services/context.h"
@@ -26,7 +25,7 @@ class HttpListener : public Listener {
   public:
     // `tls`, when given, must outlive the listener's connections. `phoneFolder` is served at / (see
     // web_files.h); "" serves no files.
-    HttpListener(boost::asio::io_context& io, ServerContext& ctx, boost::asio::ssl::context* tls = nullptr,
+    HttpListener(NetworkThreads& threads, ServerContext& ctx, boost::asio::ssl::context* tls = nullptr,
                  const std::string& phoneFolder = "");
 };
 

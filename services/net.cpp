@@ -1,7 +1,6 @@
 #include "services/net.h"
 
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/strand.hpp>
 #include <chrono>
 
 #include "services/config.h"
@@ -47,11 +46,16 @@ bool bindAcceptor(asio::io_context& io, tcp::acceptor& acceptor, const std::stri
 
 }  // namespace
 
-Listener::Listener(asio::io_context& io, ServerContext& ctx, ConnectionLimiter& pool, Open open)
-    : io_(io), ctx_(ctx), pool_(pool), open_(std::move(open)), acceptor_(io), retry_(io) {}
+Listener::Listener(NetworkThreads& threads, ServerContext& ctx, ConnectionLimiter& pool, Open open)
+    : threads_(threads),
+      ctx_(ctx),
+      pool_(pool),
+      open_(std::move(open)),
+      acceptor_(threads.first()),
+      retry_(threads.first()) {}
 
 bool Listener::bind(const std::string& hostPort, std::string& error) {
-    return bindAcceptor(io_, acceptor_, hostPort, error);
+    return bindAcceptor(threads_.first(), acceptor_, hostPort, error);
 }
 
 tcp::endpoint Listener::endpoint() const {
@@ -73,7 +77,7 @@ void Listener::close() {
 }
 
 void Listener::doAccept() {
-    acceptor_.async_accept(asio::make_strand(io_), [this](error_code ec, tcp::socket socket) {
+    acceptor_.async_accept(threads_.next(), [this](error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
         if (ec) {
             // Running out of descriptors passes once connections close: wait a moment, then go on.
@@ -86,7 +90,7 @@ void Listener::doAccept() {
         admit(std::move(socket));
         error_code more;
         for (int i = 1; i < kAcceptsAtOnce && !more; ++i) {
-            tcp::socket next = acceptor_.accept(asio::make_strand(io_), more);
+            tcp::socket next = acceptor_.accept(threads_.next(), more);
             if (!more) admit(std::move(next));
         }
         doAccept();

@@ -9,20 +9,21 @@
 #include <string>
 
 #include "services/connections.h"
+#include "services/network_threads.h"
 
 namespace svc {
 
 struct ServerContext;
 
-// Accepts connections until closed, each on a strand of its own. A connection must get a slot from the
-// listener's pool, or it is counted as refused and closed; one that does goes to `open` with the slot
-// (held for as long as the connection lives, told of every complete request, and given the way to
-// close the connection should the pool need its room) and its peer's address.
+// Accepts connections until closed, each handed to the next of the network threads. A connection must
+// get a slot from the listener's pool, or it is counted as refused and closed; one that does goes to
+// `open` with the slot (held for as long as the connection lives, told of every complete request, and
+// given the way to close the connection should the pool need its room) and its peer's address.
 class Listener {
   public:
     using Open = std::function<void(boost::asio::ip::tcp::socket, std::shared_ptr<ConnectionSlot> slot,
                                     std::string address)>;
-    Listener(boost::asio::io_context& io, ServerContext& ctx, ConnectionLimiter& pool, Open open);
+    Listener(NetworkThreads& threads, ServerContext& ctx, ConnectionLimiter& pool, Open open);
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
 
@@ -40,7 +41,7 @@ class Listener {
     // per waiting connection would leave a crowd waiting behind every other handler.
     static constexpr int kAcceptsAtOnce = 64;
 
-    boost::asio::io_context& io_;
+    NetworkThreads& threads_;
     ServerContext& ctx_;
     ConnectionLimiter& pool_;
     Open open_;

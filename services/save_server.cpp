@@ -186,7 +186,7 @@ class SaveSession : public std::enable_shared_from_this<SaveSession> {
 
 }  // namespace
 
-SaveListener::SaveListener(asio::io_context& io, ServerContext& ctx)
-    : Listener(io, ctx, ctx.connections.save, openAs<SaveSession>(ctx)) {}
+SaveListener::SaveListener(NetworkThreads& threads, ServerContext& ctx)
+    : Listener(threads, ctx, ctx.connections.save, openAs<SaveSession>(ctx)) {}
 
 }  // namespace svc

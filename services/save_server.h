@@ -2,7 +2,6 @@
 // The cloud-save protocol listener (TCP). One session per connection, on its own strand: read one
 // request until its end marker within the size limit, the read deadline and the idle timeout, hand the
 // slow work to the hash pool and the store, write the reply, close.
-#include <boost/asio/io_context.hpp>
 
 #include "services/context.h"
 #include "services/net.h"
@@ -11,7 +10,7 @@ namespace svc {
 
 class SaveListener : public Listener {
   public:
-    SaveListener(boost::asio::io_context& io, ServerContext& ctx);
+    SaveListener(NetworkThreads& threads, ServerContext& ctx);
 };
 
 }  // namespace svc

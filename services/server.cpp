@@ -5,10 +5,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include <csignal>
-#include <thread>
-#include <vector>
 
-#include "platform/guard.h"
 #include "services/accounts.h"
 #include "services/context.h"
 #include "services/http_server.h"
@@ -36,7 +33,7 @@ struct Server::Parts {
           saveRate(store, c.requestsPerMinute),
           hashPool(c.hashWorkers, size_t(c.hashQueue)),
           io(c.ioThreads),
-          signals(io, SIGTERM, SIGINT) {}
+          signals(io.first(), SIGTERM, SIGINT) {}
 
     Metrics metrics;
     ConnectionPools connections;
@@ -50,7 +47,7 @@ struct Server::Parts {
     std::unique_ptr<Accounts> accounts;
     std::unique_ptr<ServerContext> ctx;
     std::unique_ptr<asio::ssl::context> tls;  // the HTTP port's, when settings name its files
-    asio::io_context io;
+    NetworkThreads io;
     std::unique_ptr<SaveListener> saveListener;
     std::unique_ptr<HttpListener> httpListener;
     asio::signal_set signals;
@@ -80,6 +77,7 @@ bool Server::start(std::string& error) {
     }
     log_->info("storage: {}",
                config_.storageUrl.empty() ? dataDir_ + "/accounts.db" : redactedUrl(config_.storageUrl));
+    log_->info("network threads: {}", p.io.count());
     if (redactedUrl(config_.storageUrl) != config_.storageUrl)
         log_->warn("storage.url holds a password: give it through PGPASSWORD or a password file instead");
     if (config_.argon2Opslimit < 2 || config_.argon2MemlimitKib < 19456)
@@ -155,15 +153,7 @@ void Server::run() {
     // Scripts wait for these lines, one per listener, once it accepts.
     log_->info("cloud save: listening on {}", endpointText(p.saveListener->endpoint()));
     log_->info("http: listening on {}{}", endpointText(p.httpListener->endpoint()), p.tls ? " (TLS)" : "");
-    std::vector<std::thread> threads;
-    // A handler that throws is logged and its thread runs the loop again; only stop() ends it.
-    auto runIo = [&p] {
-        while (!plat::guarded("a services network handler", [&p] { p.io.run(); }) && !p.io.stopped()) {
-        }
-    };
-    for (int i = 1; i < config_.ioThreads; ++i) threads.emplace_back(runIo);
-    runIo();
-    for (auto& t : threads) t.join();
+    p.io.run();
     p.hashPool.stop();
     p.store.stop();
     log_->info("stopped");
@@ -171,7 +161,7 @@ void Server::run() {
 
 void Server::stop() {
     if (!parts_) return;
-    asio::post(parts_->io, [this] { beginShutdown(); });
+    asio::post(parts_->io.first(), [this] { beginShutdown(); });
 }
 
 void Server::beginShutdown() {
@@ -192,7 +182,7 @@ void Server::waitForSessions(int64_t untilMs) {
         p.io.stop();
         return;
     }
-    if (!p.shutdownTimer) p.shutdownTimer = std::make_unique<asio::steady_timer>(p.io);
+    if (!p.shutdownTimer) p.shutdownTimer = std::make_unique<asio::steady_timer>(p.io.first());
     p.shutdownTimer->expires_after(std::chrono::milliseconds(20));
     p.shutdownTimer->async_wait([this, untilMs](boost::system::error_code ec) {
         if (!ec) waitForSessions(untilMs);

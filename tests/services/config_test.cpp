@@ -108,7 +108,7 @@ TEST(ServicesConfig, SetOverridesOneKeyUnderTheSameChecks) {
     EXPECT_EQ(c.playtimeRule, "list");
 
     for (const char* bad :
-         {"limits.io_threads=0", "listen.save", "nosection=1", "limits.nope=1", "log.level=loud"}) {
+         {"limits.io_threads=-1", "listen.save", "nosection=1", "limits.nope=1", "log.level=loud"}) {
         SCOPED_TRACE(bad);
         ServicesConfig before = c;
         EXPECT_FALSE(svc::loadConfig(std::nullopt, {bad}, c, error));
