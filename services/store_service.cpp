@@ -188,36 +188,48 @@ void Store::writeHealth(int64_t probeEveryMs, std::function<void(bool, std::stri
 }
 
 bool Store::takeToken(std::string key, double capacity, int64_t nowMs, std::function<void(bool, bool)> done) {
+    return takeTokens(std::move(key), capacity, nowMs, 1,
+                      [done = std::move(done)](bool ok, int taken) { done(ok, taken > 0); });
+}
+
+bool Store::takeTokens(std::string key, double capacity, int64_t nowMs, int count,
+                       std::function<void(bool, int)> done) {
     auto waits = std::make_shared<TokenWaits>();
     {
         std::lock_guard lock(mutex_);
         auto& waiting = tokenWaits_[key];
         if (waiting && !stopping_) {
-            waiting->push_back({{capacity, nowMs}, std::move(done)});
+            waiting->push_back({{capacity, nowMs}, count, std::move(done)});
             return true;
         }
-        waits->push_back({{capacity, nowMs}, std::move(done)});
+        waits->push_back({{capacity, nowMs}, count, std::move(done)});
         waiting = waits;
     }
     // After the claim nothing joins these waits any more, so they are read without the lock.
     auto fail = [this, key, waits] {
         claimTokens(key, waits);
-        for (auto& w : *waits) w.done(false, false);
+        for (auto& w : *waits) w.done(false, 0);
     };
     const bool queued = submitRead({[this, key, waits](StoreConnection& c) {
                                         claimTokens(key, waits);
                                         std::vector<StoreConnection::TokenAsk> asks;
-                                        for (auto& w : *waits) asks.push_back(w.ask);
+                                        for (auto& w : *waits)
+                                            asks.insert(asks.end(), size_t(w.count), w.ask);
                                         const std::vector<bool> taken = c.takeTokens(key, asks);
-                                        for (size_t i = 0; i < waits->size(); ++i)
-                                            (*waits)[i].done(true, i < taken.size() && taken[i]);
+                                        size_t at = 0;
+                                        for (auto& w : *waits) {
+                                            int got = 0;
+                                            for (int i = 0; i < w.count; ++i, ++at)
+                                                got += at < taken.size() && taken[at];
+                                            w.done(true, got);
+                                        }
                                     },
                                     fail});
     if (queued) return true;
     // Refused at once: the first ask hears it from the return value, any that joined it meanwhile
     // through their callbacks.
     claimTokens(key, waits);
-    for (size_t i = 1; i < waits->size(); ++i) (*waits)[i].done(false, false);
+    for (size_t i = 1; i < waits->size(); ++i) (*waits)[i].done(false, 0);
     return false;
 }
 

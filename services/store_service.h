@@ -60,6 +60,9 @@ class Store {
                      std::function<void()> settled = {});
     bool takeToken(std::string key, double capacity, int64_t nowMs,
                    std::function<void(bool ok, bool taken)> done);
+    // The same for `count` tokens at once: `taken` of them, as many as the bucket held up to `count`.
+    bool takeTokens(std::string key, double capacity, int64_t nowMs, int count,
+                    std::function<void(bool ok, int taken)> done);
     bool sharesLoginCounters() const { return sharesLoginCounters_; }
 
     // Writes committed so far, and the commits (flushes) they took.
@@ -115,7 +118,8 @@ class Store {
     // joins it, so a busy bucket's row is taken once for all of them.
     struct TokenWait {
         StoreConnection::TokenAsk ask;
-        std::function<void(bool ok, bool taken)> done;
+        int count;
+        std::function<void(bool ok, int taken)> done;
     };
     using TokenWaits = std::vector<TokenWait>;
     std::unordered_map<std::string, std::shared_ptr<TokenWaits>> tokenWaits_;

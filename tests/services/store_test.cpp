@@ -6,10 +6,13 @@
 #include <condition_variable>
 #include <mutex>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "platform/gcc_warnings.h"
 #include "service_process.h"
 #include "services/admin.h"
+#include "services/request_rate.h"
 #include "services/store.h"
 #include "services/store_service.h"
 
@@ -214,6 +217,43 @@ TEST_P(StoreTest, ABusyBucketAnswersEveryAskAndGivesOutOnlyItsTokens) {
     ask("save:other", kNow + 6000);
     EXPECT_EQ(settle(6), 2) << "one refilled, and the other address's own";
     store.stop();
+}
+
+// Instances sharing the database take several of an address's tokens at once when its requests crowd
+// in, and hand them out themselves: together they still allow no more than the bucket holds.
+TEST_P(StoreTest, RequestsCrowdingInOnTwoInstancesGetNoMoreThanTheSharedBucketHolds) {
+    auto onError = [](const std::string& line) { ADD_FAILURE() << line; };
+    svc::Store one([this] { return open(); }, 2, onError), two([this] { return open(); }, 2, onError);
+    std::string error;
+    ASSERT_TRUE(one.start(error) && two.start(error)) << error;
+    if (!one.sharesLoginCounters()) GTEST_SKIP() << "kept in memory by the instance on this back end";
+    constexpr int kPerMinute = 40, kAsks = 300;
+    svc::RequestRate first(one, kPerMinute), second(two, kPerMinute);
+    std::mutex m;
+    std::condition_variable cv;
+    int answered = 0, allowed = 0;
+    const int64_t started = svc::steadyMs();
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 4; ++t)
+        senders.emplace_back([&, t] {
+            for (int i = 0; i < kAsks / 4; ++i)
+                ((t + i) % 2 ? first : second).check("203.0.113.9", [&](bool ok) {
+                    std::lock_guard lock(m);
+                    ++answered;
+                    allowed += ok;
+                    cv.notify_all();
+                });
+        });
+    for (auto& t : senders) t.join();
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return answered == kAsks; }));
+    // A full bucket, and what it refilled while the asks were answered.
+    const int64_t refilled = (svc::steadyMs() - started) * kPerMinute / 60000;
+    EXPECT_GE(allowed, kPerMinute);
+    EXPECT_LE(allowed, kPerMinute + refilled);
+    lock.unlock();
+    one.stop();
+    two.stop();
 }
 
 // Where the login counters live beside the accounts, an admission reads its account in the same
