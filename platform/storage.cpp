@@ -56,11 +56,9 @@ bool Storage::exists(std::string_view name) const {
 
 std::optional<FileStamp> Storage::stamp(std::string_view name) const {
     if (!validName(name)) return std::nullopt;
-    // In the held directory, where the replaces go, when there is one.
+    // By path, as read() goes: the stamp is of the file a read would get.
     struct stat st;
-    const int at = held_.fd;
-    if ((at >= 0 ? ::fstatat(at, std::string(name).c_str(), &st, 0) : ::stat(path(name).c_str(), &st)) != 0)
-        return std::nullopt;
+    if (::stat(path(name).c_str(), &st) != 0) return std::nullopt;
     auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
     return FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), uint64_t(st.st_size), ns(st.st_mtim),
                      ns(st.st_ctim)};
@@ -82,8 +80,22 @@ void DirHandle::reset() {
 }
 
 int Storage::heldDir() const {
-    if (held_.fd < 0) held_.fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (held_.fd >= 0) return held_.fd;
+    held_.fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (held_.fd >= 0 && ::fstat(held_.fd, &st) == 0) {
+        held_.device = uint64_t(st.st_dev);
+        held_.inode = uint64_t(st.st_ino);
+    }
     return held_.fd;
+}
+
+int Storage::dirAtPath() const {
+    struct stat st;
+    if (held_.fd >= 0 && (::stat(dir_.c_str(), &st) != 0 || uint64_t(st.st_dev) != held_.device ||
+                          uint64_t(st.st_ino) != held_.inode))
+        held_.reset();
+    return heldDir();
 }
 
 bool Storage::syncDir(std::string* error) const {
@@ -111,7 +123,7 @@ bool Storage::replace(std::string_view name, std::string_view bytes, std::string
     }
     // Names relative to the held directory, or whole paths where none could be opened.
     const std::string tmpName = std::string(name) + ".tmp";
-    int at = heldDir();
+    int at = dirAtPath();
     auto where = [&](const std::string& n) { return at >= 0 ? n : path(n); };
     lastError_ = 0;
     auto failed = [&](IoStep step, int err, bool removeTemp) {

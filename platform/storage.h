@@ -37,6 +37,7 @@ class DirHandle {
     ~DirHandle() { reset(); }
     void reset();  // closes it
     int fd = -1;
+    uint64_t device = 0, inode = 0;  // which directory it is, to tell when another stands at the path
 };
 
 class Storage {
@@ -72,6 +73,9 @@ class Storage {
     // The held directory, opened when none is; -1 when it cannot be opened (missing, or not readable),
     // and the steps then go by path.
     int heldDir() const;
+    // The held directory if it is still the one at the path; otherwise the one now there. A replace
+    // starts here, so a directory moved aside or swapped for another never takes a new file.
+    int dirAtPath() const;
     bool syncDir(std::string* error) const;
     std::string dir_;
     mutable DirHandle held_;

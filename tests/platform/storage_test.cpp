@@ -208,6 +208,23 @@ TEST(Storage, ReplacesIntoTheDirectoryNowAtItsPath) {
     EXPECT_EQ(s.lastError(), ENOENT);
 }
 
+// A directory moved aside while the game runs keeps what it had and takes nothing more: the next replace
+// goes to the one now at the path, and a stamp is of the file a read would get.
+TEST(Storage, ADirectoryMovedAsideTakesNoNewFile) {
+    testutil::TempDir tmp;
+    const std::string dir = tmp.path() + "/data", aside = tmp.path() + "/aside";
+    Storage s(dir);
+    ASSERT_TRUE(s.ensureDir());
+    ASSERT_TRUE(s.replace("f", "one"));
+    std::filesystem::rename(dir, aside);
+    ASSERT_TRUE(s.ensureDir());
+    EXPECT_FALSE(s.stamp("f").has_value());
+    ASSERT_TRUE(s.replace("f", "two"));
+    EXPECT_EQ(s.read("f").value(), "two");
+    EXPECT_EQ(Storage(aside).read("f").value(), "one");
+    EXPECT_EQ(listDir(aside), std::set<std::string>{"f"});
+}
+
 TEST(Storage, FailsCleanlyWhenTheDirectoryIsMissing) {
     testutil::TempDir tmp;
     Storage s(tmp.path() + "/missing");
