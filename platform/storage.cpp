@@ -77,6 +77,7 @@ std::optional<std::string> Storage::read(std::string_view name) const {
 void DirHandle::reset() {
     if (fd >= 0) ::close(fd);
     fd = -1;
+    device = inode = 0;
 }
 
 int Storage::heldDir() const {
@@ -123,11 +124,12 @@ bool Storage::replace(std::string_view name, std::string_view bytes, std::string
     }
     // Names relative to the held directory, or whole paths where none could be opened.
     const std::string tmpName = std::string(name) + ".tmp";
-    int at = dirAtPath();
+    const int at = dirAtPath();
+    const int dirAt = at >= 0 ? at : AT_FDCWD;
     auto where = [&](const std::string& n) { return at >= 0 ? n : path(n); };
     lastError_ = 0;
     auto failed = [&](IoStep step, int err, bool removeTemp) {
-        if (removeTemp) ::unlinkat(at >= 0 ? at : AT_FDCWD, where(tmpName).c_str(), 0);
+        if (removeTemp) ::unlinkat(dirAt, where(tmpName).c_str(), 0);
         lastError_ = err;
         std::string msg = std::string(ioStepName(step)) + " failed: " + describe(err) + " (errno " +
                           std::to_string(err) + ")";
@@ -141,19 +143,11 @@ bool Storage::replace(std::string_view name, std::string_view bytes, std::string
     // sure it has exactly the requested mode from the first byte.
     int err = fault(IoStep::Open);
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
-    auto create = [&] {
-        return ::openat(at >= 0 ? at : AT_FDCWD, where(tmpName).c_str(), flags, mode_t(mode));
-    };
+    auto create = [&] { return ::openat(dirAt, where(tmpName).c_str(), flags, mode_t(mode)); };
     int fd = err ? -1 : create();
-    // A held directory that was removed since takes no new files: the one now at the path is opened.
-    if (fd < 0 && !err && errno == ENOENT && at >= 0) {
-        held_.reset();
-        at = heldDir();
-        fd = create();
-    }
     // Mostly there is none, and the removal is spared.
     if (fd < 0 && !err && errno == EEXIST) {
-        ::unlinkat(at >= 0 ? at : AT_FDCWD, where(tmpName).c_str(), 0);
+        ::unlinkat(dirAt, where(tmpName).c_str(), 0);
         fd = create();
     }
     if (fd < 0) return failed(IoStep::Open, err ? err : errno, false);
@@ -181,7 +175,6 @@ bool Storage::replace(std::string_view name, std::string_view bytes, std::string
     if (err) return failed(IoStep::Close, err, true);
 
     err = fault(IoStep::Rename);
-    const int dirAt = at >= 0 ? at : AT_FDCWD;
     if (!err && ::renameat(dirAt, where(tmpName).c_str(), dirAt, where(std::string(name)).c_str()) != 0)
         err = errno;
     if (err) return failed(IoStep::Rename, err, true);
