@@ -1,7 +1,6 @@
 #include "services/request_rate.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "services/store_service.h"
 
@@ -16,7 +15,6 @@ constexpr size_t kMaxLeases = 100000;
 RequestRate::RequestRate(Store& store, int perMinute)
     : store_(store),
       local_(perMinute),
-      perMinute_(perMinute),
       sharedCapacity_(perMinute - std::max(0.0, double(perMinute) * double(kLeaseMs) / 60000.0 - 1.0)) {}
 
 bool RequestRate::takeLeased(Lease& lease, int64_t nowMs) {

@@ -52,7 +52,6 @@ class RequestRate {
 
     Store& store_;
     RateLimiter local_;
-    const int perMinute_;
     const double sharedCapacity_;
     std::mutex mutex_;
     std::unordered_map<std::string, Lease> leases_;

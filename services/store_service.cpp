@@ -187,11 +187,6 @@ void Store::writeHealth(int64_t probeEveryMs, std::function<void(bool, std::stri
     writeWake_.notify_one();
 }
 
-bool Store::takeToken(std::string key, double capacity, int64_t nowMs, std::function<void(bool, bool)> done) {
-    return takeTokens(std::move(key), capacity, nowMs, 1,
-                      [done = std::move(done)](bool ok, int taken) { done(ok, taken > 0); });
-}
-
 bool Store::takeTokens(std::string key, double capacity, int64_t nowMs, int count,
                        std::function<void(bool, int)> done) {
     auto waits = std::make_shared<TokenWaits>();

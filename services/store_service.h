@@ -58,9 +58,7 @@ class Store {
     // queue refuses it.
     bool settleLogin(LoginAdmission admission, bool succeeded, int64_t nowMs,
                      std::function<void()> settled = {});
-    bool takeToken(std::string key, double capacity, int64_t nowMs,
-                   std::function<void(bool ok, bool taken)> done);
-    // The same for `count` tokens at once: `taken` of them, as many as the bucket held up to `count`.
+    // `count` tokens at once of the bucket `key`: `taken` of them, as many as it held up to `count`.
     bool takeTokens(std::string key, double capacity, int64_t nowMs, int count,
                     std::function<void(bool ok, int taken)> done);
     bool sharesLoginCounters() const { return sharesLoginCounters_; }

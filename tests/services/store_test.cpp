@@ -193,7 +193,7 @@ TEST_P(StoreTest, ABusyBucketAnswersEveryAskAndGivesOutOnlyItsTokens) {
     std::condition_variable cv;
     int answered = 0, taken = 0, failed = 0;
     auto ask = [&](const std::string& key, int64_t nowMs) {
-        ASSERT_TRUE(store.takeToken(key, 10, nowMs, [&](bool ok, bool got) {
+        ASSERT_TRUE(store.takeTokens(key, 10, nowMs, 1, [&](bool ok, int got) {
             std::lock_guard lock(m);
             ++answered;
             taken += got;
