@@ -1,15 +1,17 @@
 // The phone build's transport: the game runs in this page as a WebAssembly module, and this object
 // stands where the WebSocket to idle-game stands in the web view (open, send, restart, isOpen), so the
 // renderer is the same. The data directory's files live in IndexedDB, read whole before the game
-// starts; each replace or move is one transaction, so a tab closed at any instant keeps the old file or
-// the new one.
+// starts; the replaces and moves of one turn of the page are one transaction, so a tab closed at any
+// instant keeps the old files or the new ones.
 import { PROTOCOL_VERSION } from '../model.js';
 import { loadGame } from './game_module.js';
 
 const DB = 'idle-game';
 // A frame due within one display frame waits for the display's beat; one due later, for a timer.
 const DISPLAY_FRAME_MS = 17;
-// Draws in a row with nothing new after which the screen counts as at rest.
+// Draws in a row with nothing new after which the screen counts as at rest. A screen at rest with the
+// game's frames at the display's rate is looked at every second frame, each wake running both: the
+// first change after a rest shows a frame later, and a touch wakes the page at once.
 const STILL_DRAWS = 2;
 // Low-power mode (the game's frames further apart than the display's): once the player has not touched
 // the screen for a while, the page wakes and draws at most this often, running every frame owed on each
@@ -18,9 +20,6 @@ const STILL_DRAWS = 2;
 // changed, so a screen nobody touches is brought up to date every two seconds.
 const REST_AFTER_MS = 3000;
 const REST_DRAW_MS = 2000;
-// A screen at rest with the game's frames at the display's rate is looked at every second frame, each
-// wake running both: the first change after a rest shows a frame later, and a touch wakes the page at
-// once.
 // The game's frames at the display's rate: once the screen has gone a second untouched, the page wakes
 // by a timer on every second frame and draws both at once, so the battle's steady changes make no
 // display frame of their own in between; a touch brings every frame back at once. A wake asks for the
